@@ -10,6 +10,7 @@
 
 #include "cli_common.h"
 #include "move_generator.h"
+#include "tazra_commands.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ Commands:
   perft DEPTH [--board FILE|-] [--player 1|2] [--divide]
       Count the leaf positions DEPTH plies deep, with the time taken and nodes per second.
       --divide lists each root move with its own count.
-  help, --help
+%1  help, --help
       Show this text.
 
 A board is a JSON array of 9 rows of 9 integers, row 0 (the top) first: 0 empty, 1 and 2 men of
@@ -109,15 +110,13 @@ int cmdPerft(const QStringList& args) {
 
 }  // namespace
 
-// Further commands register themselves here (see tazra_commands.h).
-std::map<QString, std::function<int(const QStringList&)>>& extraCommands();
-
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   if (args.isEmpty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
-    std::fputs(kHelp, args.isEmpty() ? stderr : stdout);
-    for (const auto& [name, _] : extraCommands()) (void)name;
+    QString more;
+    for (const auto& [name, command] : extraCommands()) more += command.usage;
+    std::fputs(QString::fromUtf8(kHelp).arg(more).toUtf8().constData(), args.isEmpty() ? stderr : stdout);
     return args.isEmpty() ? 2 : 0;
   }
   const QString cmd = args.takeFirst();
@@ -125,7 +124,7 @@ int main(int argc, char** argv) {
     if (cmd == "moves") return cmdMoves(args);
     if (cmd == "perft") return cmdPerft(args);
     auto& extra = extraCommands();
-    if (auto it = extra.find(cmd); it != extra.end()) return it->second(args);
+    if (auto it = extra.find(cmd); it != extra.end()) return it->second.run(args);
     throw UsageError(QStringLiteral("unknown command '%1' (see tazra --help)").arg(cmd).toStdString());
   } catch (const UsageError& e) {
     std::fprintf(stderr, "tazra: %s\n", e.what());
@@ -136,7 +135,12 @@ int main(int argc, char** argv) {
   }
 }
 
-std::map<QString, std::function<int(const QStringList&)>>& extraCommands() {
-  static std::map<QString, std::function<int(const QStringList&)>> table;
+std::map<QString, ToolCommand>& extraCommands() {
+  static std::map<QString, ToolCommand> table;
   return table;
+}
+
+bool registerCommand(const QString& name, const QString& usage, std::function<int(const QStringList&)> run) {
+  extraCommands()[name] = ToolCommand{usage, std::move(run)};
+  return true;
 }
