@@ -41,5 +41,6 @@ class GameState {
 };
 
 // Helpers over board wire values.
-inline constexpr int ownerOfCode(uint8_t v) { return v == 0 ? 0 : (v > 2 ? v - 2 : v); }
+inline constexpr uint8_t kOwnerOfCode[8] = {0, 1, 2, 1, 2, 0, 0, 0};
+inline constexpr int ownerOfCode(uint8_t v) { return kOwnerOfCode[v & 7]; }
 inline constexpr bool isKingCode(uint8_t v) { return v > 2; }

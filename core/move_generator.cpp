@@ -134,20 +134,24 @@ Node nodeOf(uint8_t sq) { return Node{rowOf(sq), colOf(sq)}; }
 void MoveGenerator::generate(Cells& cells, int player, MoveList& out) {
   out.clear();
   ChainSearch search{cells, player, 0, 0, out, true};
+  // One pass: simple moves are collected until the first capture shows up, then dropped for good.
+  bool capturing = false;
   for (int sq = 0; sq < kNodeCount; ++sq) {
     const uint8_t v = cells[sq];
-    if (v == 0 || ownerOfCode(v) != player) continue;
-    if (!hasJumpFrom(cells, sq, player, isKingCode(v))) continue;
-    search.origin = static_cast<uint8_t>(sq);
-    search.piece = v;
-    cells[sq] = 0;
-    search.expand(sq, isKingCode(v), false);
-    cells[sq] = v;
-  }
-  if (!out.empty()) return;
-  for (int sq = 0; sq < kNodeCount; ++sq) {
-    const uint8_t v = cells[sq];
-    if (v != 0 && ownerOfCode(v) == player) simpleFrom(cells, sq, out);
+    if (ownerOfCode(v) != player) continue;
+    if (hasJumpFrom(cells, sq, player, isKingCode(v))) {
+      if (!capturing) {
+        out.clear();
+        capturing = true;
+      }
+      search.origin = static_cast<uint8_t>(sq);
+      search.piece = v;
+      cells[sq] = 0;
+      search.expand(sq, isKingCode(v), false);
+      cells[sq] = v;
+    } else if (!capturing) {
+      simpleFrom(cells, sq, out);
+    }
   }
 }
 

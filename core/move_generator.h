@@ -23,9 +23,11 @@ struct FastMove {
   uint8_t nCap = 0;
   uint8_t nPath = 0;
   bool promotes = false;
-  std::array<uint8_t, kMaxChain> cap{};      // jumped squares, in order
-  std::array<uint8_t, kMaxChain> capCode{};  // what stood there, for unmake
-  std::array<uint8_t, kMaxChain> path{};     // landing squares, in order
+  // Left uninitialised on purpose: only the first nCap / nPath entries are meaningful, and zeroing 120
+  // bytes per generated move costs more than the rest of generation.
+  std::array<uint8_t, kMaxChain> cap;      // jumped squares, in order
+  std::array<uint8_t, kMaxChain> capCode;  // what stood there, for unmake
+  std::array<uint8_t, kMaxChain> path;     // landing squares, in order
 
   bool isCapture() const { return nCap != 0; }
   bool isQuiet() const { return nCap == 0 && !promotes; }
