@@ -41,7 +41,8 @@ void BM_PerftInitial(benchmark::State& st) {
     benchmark::DoNotOptimize(leaves);
   }
   st.counters["leaves"] = static_cast<double>(leaves);
-  st.counters["leaves/s"] = benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kIsIterationInvariantRate);
+  st.counters["leaves/s"] =
+      benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PerftInitial)->Arg(10)->Arg(12)->Unit(benchmark::kMillisecond);
 
@@ -58,7 +59,8 @@ void BM_PerftMidGame(benchmark::State& st) {
     benchmark::DoNotOptimize(leaves);
   }
   st.counters["leaves"] = static_cast<double>(leaves);
-  st.counters["leaves/s"] = benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kIsIterationInvariantRate);
+  st.counters["leaves/s"] =
+      benchmark::Counter(static_cast<double>(leaves), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PerftMidGame)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 

@@ -18,13 +18,27 @@ struct Node {
 // A direction [dr, dc].
 using Dir = std::array<int, 2>;
 
-inline constexpr bool onBoard(int r, int c) { return r >= 0 && r < kBoardSize && c >= 0 && c < kBoardSize; }
-inline constexpr int squareOf(int r, int c) { return r * kBoardSize + c; }
-inline constexpr int rowOf(int sq) { return sq / kBoardSize; }
-inline constexpr int colOf(int sq) { return sq % kBoardSize; }
-inline constexpr bool isDiagonalNode(int r, int c) { return ((r + c) & 1) == 0; }
-inline constexpr int promotionRow(int player) { return player == 1 ? 0 : kBoardSize - 1; }
-inline constexpr int opponentOf(int player) { return 3 - player; }
+inline constexpr bool onBoard(int r, int c) {
+  return r >= 0 && r < kBoardSize && c >= 0 && c < kBoardSize;
+}
+inline constexpr int squareOf(int r, int c) {
+  return r * kBoardSize + c;
+}
+inline constexpr int rowOf(int sq) {
+  return sq / kBoardSize;
+}
+inline constexpr int colOf(int sq) {
+  return sq % kBoardSize;
+}
+inline constexpr bool isDiagonalNode(int r, int c) {
+  return ((r + c) & 1) == 0;
+}
+inline constexpr int promotionRow(int player) {
+  return player == 1 ? 0 : kBoardSize - 1;
+}
+inline constexpr int opponentOf(int player) {
+  return 3 - player;
+}
 
 // Directions a piece on (r, c) may travel: four orthogonal, then four diagonal on a diagonal node.
 std::vector<Dir> nodeDirections(int r, int c);
@@ -33,11 +47,11 @@ std::vector<Dir> forwardDirs(int r, int c, int player);
 
 // Precomputed walks from every square along every direction of nodeDirections, in the same order.
 struct Ray {
-  uint8_t len = 0;            // nodes on the board along the ray, nearest first
+  uint8_t len = 0;  // nodes on the board along the ray, nearest first
   std::array<uint8_t, 8> sq{};
 };
 struct SquareRays {
-  uint8_t count = 0;          // 4 or 8
+  uint8_t count = 0;  // 4 or 8
   std::array<Ray, 8> rays{};
   // Forward directions per player (index 0 = player 1): indices into rays.
   std::array<uint8_t, 2> forwardCount{};

@@ -2,7 +2,9 @@
 
 #include "move_generator.h"
 
-GameController::GameController() { _checkWin(); }
+GameController::GameController() {
+  _checkWin();
+}
 
 void GameController::_clearSelection() {
   selectedR.reset();
@@ -226,7 +228,9 @@ std::vector<Node> GameController::highlightedTargets() const {
   return out;
 }
 
-bool GameController::targetsAreCaptures() const { return !steps.empty() && steps.front().isCapture(); }
+bool GameController::targetsAreCaptures() const {
+  return !steps.empty() && steps.front().isCapture();
+}
 
 WinType GameController::classifyWin() const {
   if (winner == 0) return WinType::normal;
@@ -253,4 +257,6 @@ QString GameController::winMessage(WinType type) {
   return QStringLiteral("أحسنت! النصر حليفك");
 }
 
-QString GameController::winMessage() const { return winMessage(classifyWin()); }
+QString GameController::winMessage() const {
+  return winMessage(classifyWin());
+}

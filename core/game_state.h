@@ -31,7 +31,9 @@ class GameState {
     if (v == 0) return std::nullopt;
     return Piece::fromCode(v);
   }
-  void setPiece(int r, int c, std::optional<Piece> piece) { cells[squareOf(r, c)] = piece ? piece->code() : 0; }
+  void setPiece(int r, int c, std::optional<Piece> piece) {
+    cells[squareOf(r, c)] = piece ? piece->code() : 0;
+  }
   uint8_t code(int r, int c) const { return cells[squareOf(r, c)]; }
 
   // Diagnostics: nine lines of "." and piece texts.
@@ -42,5 +44,9 @@ class GameState {
 
 // Helpers over board wire values.
 inline constexpr uint8_t kOwnerOfCode[8] = {0, 1, 2, 1, 2, 0, 0, 0};
-inline constexpr int ownerOfCode(uint8_t v) { return kOwnerOfCode[v & 7]; }
-inline constexpr bool isKingCode(uint8_t v) { return v > 2; }
+inline constexpr int ownerOfCode(uint8_t v) {
+  return kOwnerOfCode[v & 7];
+}
+inline constexpr bool isKingCode(uint8_t v) {
+  return v > 2;
+}

@@ -65,7 +65,8 @@ std::optional<Move> Move::fromJson(const QJsonObject& json) {
 }
 
 QString Move::toString() const {
-  QString s = QStringLiteral("(%1,%2)->(%3,%4) أكل=%5").arg(fromR).arg(fromC).arg(toR).arg(toC).arg(captured.size());
+  QString s =
+      QStringLiteral("(%1,%2)->(%3,%4) أكل=%5").arg(fromR).arg(fromC).arg(toR).arg(toC).arg(captured.size());
   if (promotes) s += QStringLiteral(" ↑ظايم");
   return s;
 }

@@ -93,7 +93,8 @@ bool hasJumpFrom(const Cells& cells, int sq, int player, bool isKing) {
     } else {
       int i = 0;
       while (i < ray.len && cells[ray.sq[i]] == 0) ++i;
-      if (i + 1 < ray.len && ownerOfCode(cells[ray.sq[i]]) != player && cells[ray.sq[i + 1]] == 0) return true;
+      if (i + 1 < ray.len && ownerOfCode(cells[ray.sq[i]]) != player && cells[ray.sq[i + 1]] == 0)
+        return true;
     }
   }
   return false;
@@ -127,7 +128,9 @@ void simpleFrom(const Cells& cells, int sq, MoveList& out) {
   }
 }
 
-Node nodeOf(uint8_t sq) { return Node{rowOf(sq), colOf(sq)}; }
+Node nodeOf(uint8_t sq) {
+  return Node{rowOf(sq), colOf(sq)};
+}
 
 }  // namespace
 
@@ -261,7 +264,9 @@ std::vector<Move> MoveGenerator::_captureMovesFrom(const GameState& state, int r
   return out;
 }
 
-bool MoveGenerator::hasAnyCapture(const GameState& state, int player) { return hasAnyCapture(state.cells, player); }
+bool MoveGenerator::hasAnyCapture(const GameState& state, int player) {
+  return hasAnyCapture(state.cells, player);
+}
 
 void MoveGenerator::applyMove(GameState& state, const Move& move) {
   if (!onBoard(move.fromR, move.fromC) || !onBoard(move.toR, move.toC)) return;

@@ -12,7 +12,8 @@ GameState readBoard(const QString& source, int player) {
   } else {
     file.setFileName(source);
     if (!file.open(QIODevice::ReadOnly)) {
-      throw UsageError(QStringLiteral("cannot read board file '%1': %2").arg(source, file.errorString()).toStdString());
+      throw UsageError(
+          QStringLiteral("cannot read board file '%1': %2").arg(source, file.errorString()).toStdString());
     }
   }
   // A board is under a kilobyte; refuse anything absurdly large rather than reading it all.
@@ -36,7 +37,11 @@ int parseCount(const QString& text, const QString& what, int max) {
   bool ok = false;
   const int n = text.toInt(&ok);
   if (!ok || n < 0 || n > max) {
-    throw UsageError(QStringLiteral("%1 must be a whole number from 0 to %2, got '%3'").arg(what).arg(max).arg(text).toStdString());
+    throw UsageError(QStringLiteral("%1 must be a whole number from 0 to %2, got '%3'")
+                         .arg(what)
+                         .arg(max)
+                         .arg(text)
+                         .toStdString());
   }
   return n;
 }

@@ -104,7 +104,8 @@ int cmdPerft(const QStringList& args) {
   const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
   std::printf("%llu\n", static_cast<unsigned long long>(total));
   std::fprintf(stderr, "depth %d: %llu leaves in %.3f s (%.0f leaves/s)\n", depth,
-               static_cast<unsigned long long>(total), seconds, seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
+               static_cast<unsigned long long>(total), seconds,
+               seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
   return 0;
 }
 

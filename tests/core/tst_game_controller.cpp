@@ -46,7 +46,8 @@ class TestGameController : public QObject {
 
   void compulsoryCaptureRefusesOtherPieces() {
     // Player 1: (6,4) can take two, (6,0) only one, (8,8) none.
-    GameController gc = controllerAt(positionOf({{6, 4, 1}, {6, 0, 1}, {8, 8, 1}, {5, 4, 2}, {3, 4, 2}, {5, 0, 2}}));
+    GameController gc =
+        controllerAt(positionOf({{6, 4, 1}, {6, 0, 1}, {8, 8, 1}, {5, 4, 2}, {3, 4, 2}, {5, 0, 2}}));
     gc.tap(6, 4);
     QCOMPARE(gc.selectedR, std::optional<int>(6));
     QVERIFY(gc.targetsAreCaptures());
@@ -123,8 +124,10 @@ class TestGameController : public QObject {
     for (int ply = 1; ply <= 39; ++ply) {
       const bool p1 = ply % 2 == 1;
       const int step = (ply - 1) / 2 % 2;
-      if (p1) gc.playFullMove(step == 0 ? shuffle(8, 0, 1) : shuffle(8, 1, 0));
-      else gc.playFullMove(step == 0 ? shuffle(0, 8, 7) : shuffle(0, 7, 8));
+      if (p1)
+        gc.playFullMove(step == 0 ? shuffle(8, 0, 1) : shuffle(8, 1, 0));
+      else
+        gc.playFullMove(step == 0 ? shuffle(0, 8, 7) : shuffle(0, 7, 8));
       QVERIFY2(!gc.isOver(), qPrintable(QString::number(ply)));
     }
     QCOMPARE(gc.quietPlies, 39);

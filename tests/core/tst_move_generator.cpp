@@ -10,7 +10,8 @@ namespace {
 
 QString describe(const std::vector<Move>& moves) {
   QStringList out;
-  for (const Move& m : moves) out << QString::fromUtf8(QJsonDocument(m.toJson()).toJson(QJsonDocument::Compact));
+  for (const Move& m : moves)
+    out << QString::fromUtf8(QJsonDocument(m.toJson()).toJson(QJsonDocument::Compact));
   return out.join('\n');
 }
 
@@ -86,7 +87,12 @@ class TestMoveGenerator : public QObject {
     for (const Move& m : MoveGenerator::allLegalMoves(s, 2)) {
       QCOMPARE(m.captured.size(), size_t(1));
       got << QStringLiteral("(%1,%2)x(%3,%4)->(%5,%6)")
-                 .arg(m.fromR).arg(m.fromC).arg(m.captured[0].r).arg(m.captured[0].c).arg(m.toR).arg(m.toC);
+                 .arg(m.fromR)
+                 .arg(m.fromC)
+                 .arg(m.captured[0].r)
+                 .arg(m.captured[0].c)
+                 .arg(m.toR)
+                 .arg(m.toC);
     }
     QCOMPARE(got.join(';'), expected);
   }
@@ -125,7 +131,7 @@ class TestMoveGenerator : public QObject {
   void flyingKingAlongTheDiagonal() {
     const GameState s = positionOf({{8, 0, 3}, {5, 3, 2}, {2, 6, 2}, {0, 0, 2}});
     const auto moves = MoveGenerator::allLegalMoves(s, 1);
-    QCOMPARE(moves.size(), size_t(4)) ;
+    QCOMPARE(moves.size(), size_t(4));
     const std::vector<std::vector<Node>> paths{nodes({{4, 4}, {1, 7}}), nodes({{4, 4}, {0, 8}}),
                                                nodes({{3, 5}, {1, 7}}), nodes({{3, 5}, {0, 8}})};
     for (size_t i = 0; i < 4; ++i) {
@@ -220,18 +226,31 @@ class TestMoveGenerator : public QObject {
     QTest::addColumn<bool>("valid");
     QTest::addColumn<bool>("promotes");
     QTest::addColumn<int>("pathLength");
-    QTest::newRow("bare coordinates") << QByteArray(R"({"fromR":5,"fromC":4,"toR":4,"toC":4})") << true << false << 0;
-    QTest::newRow("nulls are empty") << QByteArray(R"({"fromR":5,"fromC":4,"toR":4,"toC":4,"captured":null,"path":null})") << true << false << 0;
-    QTest::newRow("promotes as string") << QByteArray(R"({"fromR":1,"fromC":4,"toR":0,"toC":4,"promotes":"true"})") << true << false << 0;
-    QTest::newRow("promotes true") << QByteArray(R"({"fromR":1,"fromC":4,"toR":0,"toC":4,"path":[[0,4]],"promotes":true})") << true << true << 1;
+    QTest::newRow("bare coordinates")
+        << QByteArray(R"({"fromR":5,"fromC":4,"toR":4,"toC":4})") << true << false << 0;
+    QTest::newRow("nulls are empty")
+        << QByteArray(R"({"fromR":5,"fromC":4,"toR":4,"toC":4,"captured":null,"path":null})") << true << false
+        << 0;
+    QTest::newRow("promotes as string")
+        << QByteArray(R"({"fromR":1,"fromC":4,"toR":0,"toC":4,"promotes":"true"})") << true << false << 0;
+    QTest::newRow("promotes true")
+        << QByteArray(R"({"fromR":1,"fromC":4,"toR":0,"toC":4,"path":[[0,4]],"promotes":true})") << true
+        << true << 1;
     QTest::newRow("missing toC") << QByteArray(R"({"fromR":5,"fromC":4,"toR":4})") << false << false << 0;
-    QTest::newRow("string coordinate") << QByteArray(R"({"fromR":"5","fromC":4,"toR":4,"toC":4})") << false << false << 0;
-    QTest::newRow("fractional coordinate") << QByteArray(R"({"fromR":5.5,"fromC":4,"toR":4,"toC":4})") << false << false << 0;
-    QTest::newRow("off the board") << QByteArray(R"({"fromR":9,"fromC":4,"toR":4,"toC":4})") << false << false << 0;
-    QTest::newRow("negative") << QByteArray(R"({"fromR":5,"fromC":-1,"toR":4,"toC":4})") << false << false << 0;
-    QTest::newRow("path element not a pair") << QByteArray(R"({"fromR":5,"fromC":4,"toR":4,"toC":4,"path":[4]})") << false << false << 0;
-    QTest::newRow("path off the board") << QByteArray(R"({"fromR":5,"fromC":4,"toR":4,"toC":4,"path":[[4,40]]})") << false << false << 0;
-    QTest::newRow("captured not an array") << QByteArray(R"({"fromR":5,"fromC":4,"toR":4,"toC":4,"captured":"x"})") << false << false << 0;
+    QTest::newRow("string coordinate")
+        << QByteArray(R"({"fromR":"5","fromC":4,"toR":4,"toC":4})") << false << false << 0;
+    QTest::newRow("fractional coordinate")
+        << QByteArray(R"({"fromR":5.5,"fromC":4,"toR":4,"toC":4})") << false << false << 0;
+    QTest::newRow("off the board") << QByteArray(R"({"fromR":9,"fromC":4,"toR":4,"toC":4})") << false << false
+                                   << 0;
+    QTest::newRow("negative") << QByteArray(R"({"fromR":5,"fromC":-1,"toR":4,"toC":4})") << false << false
+                              << 0;
+    QTest::newRow("path element not a pair")
+        << QByteArray(R"({"fromR":5,"fromC":4,"toR":4,"toC":4,"path":[4]})") << false << false << 0;
+    QTest::newRow("path off the board")
+        << QByteArray(R"({"fromR":5,"fromC":4,"toR":4,"toC":4,"path":[[4,40]]})") << false << false << 0;
+    QTest::newRow("captured not an array")
+        << QByteArray(R"({"fromR":5,"fromC":4,"toR":4,"toC":4,"captured":"x"})") << false << false << 0;
   }
   void moveFromJsonCases() {
     QFETCH(QByteArray, json);
@@ -269,7 +288,8 @@ class TestMoveGenerator : public QObject {
         const auto slow = reference::allLegalMoves(s, player);
         if (!sameList(fast, slow)) {
           qWarning().noquote() << s.toString() << "player" << player << "\nfast:\n"
-                               << describe(fast) << "\nreference:\n" << describe(slow);
+                               << describe(fast) << "\nreference:\n"
+                               << describe(slow);
           QFAIL("move lists differ");
         }
       }

@@ -24,7 +24,9 @@ Run runTool(const QStringList& args, const QByteArray& input = {}) {
              p.readAllStandardError()};
 }
 
-QByteArray boardJson(const GameState& s) { return QJsonDocument(s.toBoardJson()).toJson(QJsonDocument::Compact); }
+QByteArray boardJson(const GameState& s) {
+  return QJsonDocument(s.toBoardJson()).toJson(QJsonDocument::Compact);
+}
 
 }  // namespace
 
@@ -85,12 +87,15 @@ class TestTazraCli : public QObject {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("fileContent");
     const QByteArray noFile;
-    QTest::newRow("unreadable file") << QStringList{"moves", "--board", "/nonexistent/board.json"} << QByteArray() << noFile;
+    QTest::newRow("unreadable file") << QStringList{"moves", "--board", "/nonexistent/board.json"}
+                                     << QByteArray() << noFile;
     QTest::newRow("malformed JSON") << QStringList{"moves", "--board", "-"} << QByteArray("[[0,0") << noFile;
-    QTest::newRow("eight rows") << QStringList{"moves", "--board", "FILE"} << QByteArray() << QByteArray("[[0,0,0,0,0,0,0,0,0]]");
-    QTest::newRow("cell outside 0..4") << QStringList{"perft", "2", "--board", "-"}
-                                       << QByteArray("[[7,0,0,0,0,0,0,0,0]" + QByteArray(",[0,0,0,0,0,0,0,0,0]").repeated(8) + "]")
-                                       << noFile;
+    QTest::newRow("eight rows") << QStringList{"moves", "--board", "FILE"} << QByteArray()
+                                << QByteArray("[[0,0,0,0,0,0,0,0,0]]");
+    QTest::newRow("cell outside 0..4")
+        << QStringList{"perft", "2", "--board", "-"}
+        << QByteArray("[[7,0,0,0,0,0,0,0,0]" + QByteArray(",[0,0,0,0,0,0,0,0,0]").repeated(8) + "]")
+        << noFile;
     QTest::newRow("negative depth") << QStringList{"perft", "-3"} << QByteArray() << noFile;
     QTest::newRow("non-numeric depth") << QStringList{"perft", "deep"} << QByteArray() << noFile;
     QTest::newRow("missing depth") << QStringList{"perft"} << QByteArray() << noFile;
