@@ -1,0 +1,168 @@
+#include "services/app_session.h"
+
+#include "models/json_read.h"
+#include "models/wilaya.h"
+
+AppSession& AppSession::instance() {
+  // Never destroyed: screens keep references to its services until the very end of the process.
+  static AppSession* session = new AppSession();
+  return *session;
+}
+
+AppSession::AppSession(IdentityService identities, QObject* parent)
+    : QObject(parent), _ids(std::move(identities)), _online(this), _profile(this), _notifications(this) {}
+
+Identity& AppSession::_ensureIdentity() {
+  if (!_identity) {
+    _identity = std::make_shared<Identity>(_ids.load());
+    _online.setIdentity(_identity);
+    ++_identityRevision;
+    emit identityRevisionChanged(_identityRevision);
+  }
+  return *_identity;
+}
+
+void AppSession::start(std::function<void()> done) {
+  _ensureIdentity();
+  if (!_subscribed) {
+    _subscribed = true;
+    // Order matters: the profile sees every message first, then the inbox, then the identity.
+    connect(&_online, &OnlineService::messages, &_profile, &ProfileState::handle);
+    connect(&_online, &OnlineService::messages, &_notifications, &NotificationsState::handle);
+    connect(&_online, &OnlineService::messages, this, &AppSession::_handleIdentityMsg);
+  }
+  if (_online.isConnected()) {
+    if (done) done();
+    return;
+  }
+  if (done) _startWaiters.append(std::move(done));
+  // A start made while ours is under way waits for it, so the requests go out once per connect.
+  if (_connecting) return;
+  _connecting = true;
+  _online.connect([this](bool ok, const QString&) {
+    _connecting = false;
+    if (ok) {
+      _online.getProfile();
+      _online.claimDaily();
+      _online.getNotifications();
+    }
+    const auto waiters = std::exchange(_startWaiters, {});
+    for (const auto& w : waiters) w();
+  });
+}
+
+void AppSession::_handleIdentityMsg(const QJsonObject& message) {
+  if (json_read::text(message, "type") != QLatin1String("welcome")) return;
+  if (json_read::flag(message, "resetGender")) _clearGenderLocal();
+  if (json_read::flag(message, "authInvalid")) _clearAuthLocal();
+}
+
+void AppSession::_clearAuthLocal() {
+  if (!_identity || !_identity->token) return;
+  if (!_ids.clearAuth()) return;
+  _identity->token.reset();
+  _identity->username.reset();
+  _identityChanged(false);
+}
+
+void AppSession::_clearGenderLocal() {
+  if (!_identity || !_identity->gender) return;
+  if (!_ids.saveGender(std::nullopt)) return;
+  _identity->gender.reset();
+  _identityChanged(false);
+}
+
+void AppSession::_identityChanged(bool tellServer) {
+  if (tellServer) _online.sendHello();
+  ++_identityRevision;
+  emit identityRevisionChanged(_identityRevision);
+}
+
+bool AppSession::enterAsGuest() {
+  Identity& id = _ensureIdentity();
+  if (!_ids.setEntered()) return false;
+  id.entered = true;
+  _identityChanged(false);
+  return true;
+}
+
+bool AppSession::setName(const QString& name) {
+  Identity& id = _ensureIdentity();
+  const auto stored = _ids.saveName(name);
+  if (!stored) return false;
+  id.name = *stored;
+  _identityChanged(true);
+  return true;
+}
+
+namespace {
+std::optional<QString> nonEmpty(const std::optional<QString>& v) {
+  return v && !v->isEmpty() ? v : std::nullopt;
+}
+}  // namespace
+
+bool AppSession::setAvatar(const std::optional<QString>& avatar) {
+  Identity& id = _ensureIdentity();
+  if (!_ids.saveAvatar(avatar)) return false;
+  id.avatar = nonEmpty(avatar);
+  _identityChanged(true);
+  return true;
+}
+
+bool AppSession::setTitle(const std::optional<QString>& title) {
+  Identity& id = _ensureIdentity();
+  if (!_ids.saveTitle(title)) return false;
+  id.title = nonEmpty(title);
+  _identityChanged(true);
+  return true;
+}
+
+bool AppSession::setGender(const QString& gender) {
+  Identity& id = _ensureIdentity();
+  if (id.gender || (gender != QLatin1String("male") && gender != QLatin1String("female"))) return false;
+  if (!_ids.saveGender(gender)) return false;
+  id.gender = gender;
+  _identityChanged(true);
+  return true;
+}
+
+bool AppSession::setWilaya(const QString& code) {
+  Identity& id = _ensureIdentity();
+  if (id.wilaya || !isValidWilaya(code)) return false;
+  if (!_ids.saveWilaya(code)) return false;
+  id.wilaya = code;
+  _identityChanged(true);
+  return true;
+}
+
+bool AppSession::setBoardTheme(const QString& themeId) {
+  Identity& id = _ensureIdentity();
+  if (!_ids.saveBoardTheme(themeId)) return false;
+  id.boardTheme = themeId;
+  _identityChanged(false);
+  return true;
+}
+
+bool AppSession::setStickSkin(const QString& skinId) {
+  Identity& id = _ensureIdentity();
+  if (!_ids.saveStickSkin(skinId)) return false;
+  id.stickSkin = skinId;
+  _identityChanged(true);
+  return true;
+}
+
+bool AppSession::setDungSkin(const QString& skinId) {
+  Identity& id = _ensureIdentity();
+  if (!_ids.saveDungSkin(skinId)) return false;
+  id.dungSkin = skinId;
+  _identityChanged(true);
+  return true;
+}
+
+bool AppSession::setFrame(const QString& frameId) {
+  Identity& id = _ensureIdentity();
+  if (!_ids.saveFrame(frameId)) return false;
+  id.frame = frameId;
+  _identityChanged(true);
+  return true;
+}

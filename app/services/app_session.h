@@ -1,0 +1,76 @@
+#pragma once
+// The process-wide session: owns the server connection, the profile mirror, the notifications mirror
+// and the local identity, and is the identity's only writer. Every identity change goes store first,
+// then the shared record, then hello where the server must know, then the revision screens listen to.
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "models/identity.h"
+#include "services/identity_service.h"
+#include "services/notifications_state.h"
+#include "services/online_service.h"
+#include "services/profile_state.h"
+
+class AppSession : public QObject {
+  Q_OBJECT
+
+ public:
+  // Created on first use; lives until the process ends. Creating it loads and connects nothing.
+  static AppSession& instance();
+
+  // A session of its own over the given store; the program uses instance(), tests make their own.
+  explicit AppSession(IdentityService identities = IdentityService(), QObject* parent = nullptr);
+
+  OnlineService& online() { return _online; }
+  ProfileState& profile() { return _profile; }
+  NotificationsState& notifications() { return _notifications; }
+  // None until the first start() has loaded it; afterwards the same record for the whole process.
+  const Identity* identity() const { return _identity.get(); }
+  int identityRevision() const { return _identityRevision; }
+
+  // Loads the identity and subscribes the three handlers once, then connects unless connected and asks
+  // for the profile, the daily reward and the inbox. A failed connection is swallowed. `done` runs once
+  // this call has finished, on the UI thread. The only way to reconnect.
+  void start(std::function<void()> done = {});
+
+  // Each setter answers false when the store refused the write (the record is then unchanged) or when
+  // its condition did not hold.
+  bool enterAsGuest();
+  bool setName(const QString& name);
+  bool setAvatar(const std::optional<QString>& avatar);
+  bool setTitle(const std::optional<QString>& title);
+  // Set once: only while no gender is stored, and only "male" or "female".
+  bool setGender(const QString& gender);
+  // Set once: only while no wilaya is stored, and only a code of the wilaya table.
+  bool setWilaya(const QString& code);
+  // Only drawn locally: the server is not told.
+  bool setBoardTheme(const QString& id);
+  bool setStickSkin(const QString& id);
+  bool setDungSkin(const QString& id);
+  bool setFrame(const QString& id);
+
+ signals:
+  void identityRevisionChanged(int revision);
+
+ private:
+  Identity& _ensureIdentity();
+  void _handleIdentityMsg(const QJsonObject& message);
+  void _clearAuthLocal();
+  void _clearGenderLocal();
+  void _identityChanged(bool tellServer);
+
+  IdentityService _ids;
+  OnlineService _online;
+  ProfileState _profile;
+  NotificationsState _notifications;
+  std::shared_ptr<Identity> _identity;
+  int _identityRevision = 0;
+  bool _subscribed = false;
+  bool _connecting = false;  // this session's own connect is under way
+  QList<std::function<void()>> _startWaiters;
+};
