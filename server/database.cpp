@@ -1,0 +1,187 @@
+#include "database.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVariant>
+#include <atomic>
+
+namespace {
+
+// Each entry upgrades the schema by one version. ${SERIAL} is the driver's auto-increment key.
+const QList<QStringList>& migrations() {
+  static const QList<QStringList> m = {
+      {
+          "CREATE TABLE players ("
+          " public_id TEXT PRIMARY KEY, guest_id TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
+          " avatar TEXT NOT NULL DEFAULT '', title TEXT NOT NULL DEFAULT '', gender TEXT NOT NULL DEFAULT '',"
+          " wilaya TEXT NOT NULL DEFAULT '', skin TEXT NOT NULL DEFAULT '', frame TEXT NOT NULL DEFAULT '',"
+          " baraa BIGINT NOT NULL DEFAULT 0, oud BIGINT NOT NULL DEFAULT 0,"
+          " wins INTEGER NOT NULL DEFAULT 0, losses INTEGER NOT NULL DEFAULT 0, draws INTEGER NOT NULL "
+          "DEFAULT 0,"
+          " games INTEGER NOT NULL DEFAULT 0, streak INTEGER NOT NULL DEFAULT 0,"
+          " best_streak INTEGER NOT NULL DEFAULT 0,"
+          " rank_tier INTEGER NOT NULL DEFAULT 0, rank_division INTEGER NOT NULL DEFAULT 3,"
+          " rank_rp INTEGER NOT NULL DEFAULT 0, rank_shield INTEGER NOT NULL DEFAULT 0,"
+          " rank_games INTEGER NOT NULL DEFAULT 0, rank_wins INTEGER NOT NULL DEFAULT 0,"
+          " rank_streak INTEGER NOT NULL DEFAULT 0, rank_peak INTEGER NOT NULL DEFAULT 0,"
+          " rank_season INTEGER NOT NULL DEFAULT 1,"
+          " daily_last TEXT NOT NULL DEFAULT '', daily_streak INTEGER NOT NULL DEFAULT 0,"
+          " season_reward TEXT NOT NULL DEFAULT '',"
+          " created_at BIGINT NOT NULL, last_seen BIGINT NOT NULL)",
+          "CREATE INDEX players_ladder ON players (rank_games, rank_tier, rank_division, rank_rp)",
+          "CREATE INDEX players_wilaya ON players (wilaya)",
+          "CREATE TABLE achievements (public_id TEXT NOT NULL, achievement TEXT NOT NULL,"
+          " earned_at BIGINT NOT NULL, PRIMARY KEY (public_id, achievement))",
+          "CREATE TABLE owned_items (public_id TEXT NOT NULL, item_id TEXT NOT NULL,"
+          " PRIMARY KEY (public_id, item_id))",
+          "CREATE TABLE season_history (public_id TEXT NOT NULL, season INTEGER NOT NULL,"
+          " peak_tier TEXT NOT NULL, reward_baraa BIGINT NOT NULL, reward_oud BIGINT NOT NULL,"
+          " PRIMARY KEY (public_id, season))",
+          "CREATE TABLE friendships (requester TEXT NOT NULL, addressee TEXT NOT NULL, status TEXT NOT NULL,"
+          " created_at BIGINT NOT NULL, PRIMARY KEY (requester, addressee))",
+          "CREATE INDEX friendships_addressee ON friendships (addressee)",
+          "CREATE TABLE notifications (id ${SERIAL}, public_id TEXT NOT NULL, kind TEXT NOT NULL,"
+          " title TEXT NOT NULL, body TEXT NOT NULL, action TEXT NOT NULL DEFAULT '',"
+          " created_at BIGINT NOT NULL, is_read INTEGER NOT NULL DEFAULT 0)",
+          "CREATE INDEX notifications_player ON notifications (public_id, id)",
+          "CREATE TABLE match_results (game_id TEXT PRIMARY KEY, p1 TEXT NOT NULL, p2 TEXT NOT NULL,"
+          " ranked INTEGER NOT NULL, rounds INTEGER NOT NULL, score_p1 INTEGER NOT NULL,"
+          " score_p2 INTEGER NOT NULL, winner INTEGER NOT NULL, reason TEXT NOT NULL, finished_at BIGINT NOT "
+          "NULL)",
+          "CREATE TABLE server_state (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+      },
+  };
+  return m;
+}
+
+std::atomic<int> g_connectionSerial{0};
+
+}  // namespace
+
+int Database::latestVersion() {
+  return int(migrations().size());
+}
+
+Database::~Database() {
+  if (_db.isValid()) _db.close();
+  _db = QSqlDatabase();
+  if (!_name.isEmpty()) QSqlDatabase::removeDatabase(_name);
+}
+
+std::unique_ptr<Database> Database::open(const QString& spec, const QString& dataDir, QString* error) {
+  std::unique_ptr<Database> d(new Database);
+  d->_name = QString("tazra_db_%1").arg(++g_connectionSerial);
+  if (spec.startsWith("postgres://") || spec.startsWith("postgresql://")) {
+    const QUrl url(spec);
+    if (!url.isValid() || url.path().size() < 2) {
+      *error = "invalid PostgreSQL address";
+      return nullptr;
+    }
+    d->_postgres = true;
+    d->_db = QSqlDatabase::addDatabase("QPSQL", d->_name);
+    const QString socketDir = QUrlQuery(url).queryItemValue("host", QUrl::FullyDecoded);
+    d->_db.setHostName(!socketDir.isEmpty() ? socketDir : url.host().isEmpty() ? "127.0.0.1" : url.host());
+    d->_db.setPort(url.port(5432));
+    d->_db.setDatabaseName(url.path().mid(1));
+    d->_db.setUserName(url.userName(QUrl::FullyDecoded));
+    QString password = url.password(QUrl::FullyDecoded);
+    // A password on the command line is visible to every local user; prefer the environment.
+    if (password.isEmpty()) password = qEnvironmentVariable("TAZRA_DB_PASSWORD");
+    d->_db.setPassword(password);
+  } else {
+    QString path = spec.startsWith("sqlite:") ? spec.mid(7) : QString();
+    if (path.isEmpty()) {
+      if (!QDir().mkpath(dataDir)) {
+        *error = "cannot create data folder " + dataDir;
+        return nullptr;
+      }
+      path = QDir(dataDir).filePath("tazra.sqlite");
+    }
+    d->_db = QSqlDatabase::addDatabase("QSQLITE", d->_name);
+    d->_db.setDatabaseName(path);
+    d->_db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+  }
+  if (!d->_db.open()) {
+    *error = "cannot open database: " + d->_db.lastError().text();
+    return nullptr;
+  }
+  if (!d->_postgres) {
+    d->exec("PRAGMA journal_mode=WAL");
+    d->exec("PRAGMA synchronous=NORMAL");
+    d->exec("PRAGMA foreign_keys=ON");
+  }
+  if (!d->_migrate(error)) return nullptr;
+  return d;
+}
+
+bool Database::exec(const QString& sql, const QVariantList& args, QSqlQuery* out) {
+  QSqlQuery q(_db);
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) {
+    qWarning("sql prepare failed: %s: %s", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
+    return false;
+  }
+  for (const QVariant& a : args) q.addBindValue(a);
+  if (!q.exec()) {
+    qWarning("sql failed: %s: %s", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
+    return false;
+  }
+  if (out) *out = std::move(q);
+  return true;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& args) {
+  QSqlQuery q;
+  if (!exec(sql, args, &q) || !q.next()) return {};
+  return q.value(0);
+}
+
+bool Database::begin() {
+  return _db.transaction();
+}
+bool Database::commit() {
+  return _db.commit();
+}
+void Database::rollback() {
+  _db.rollback();
+}
+
+int Database::schemaVersion() {
+  const QVariant v = scalar("SELECT version FROM schema_version");
+  return v.isValid() ? v.toInt() : 0;
+}
+
+bool Database::_migrate(QString* error) {
+  if (!exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")) {
+    *error = "cannot create schema_version";
+    return false;
+  }
+  if (!scalar("SELECT COUNT(*) FROM schema_version").isValid() ||
+      scalar("SELECT COUNT(*) FROM schema_version").toInt() == 0) {
+    exec("INSERT INTO schema_version (version) VALUES (0)");
+  }
+  const int current = schemaVersion();
+  if (current > latestVersion()) {
+    *error = QString("database schema %1 is newer than this server (%2)").arg(current).arg(latestVersion());
+    return false;
+  }
+  const QString serial = _postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+  for (int v = current; v < latestVersion(); ++v) {
+    Transaction tx(*this);
+    bool ok = tx.ok();
+    for (QString stmt : migrations()[v]) {
+      if (!ok) break;
+      stmt.replace("${SERIAL}", serial);
+      ok = exec(stmt);
+    }
+    ok = ok && exec("UPDATE schema_version SET version = ?", {v + 1});
+    if (!ok || !tx.commit()) {
+      *error = QString("migration to schema %1 failed").arg(v + 1);
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,113 @@
+#include "friends_handler.h"
+
+#include <QJsonArray>
+
+#include "games_handler.h"
+#include "json_fields.h"
+#include "matchmaking_handler.h"
+#include "players_handler.h"
+#include "server_hub.h"
+
+FriendsHandler::FriendsHandler(ServerHub& hub) : _hub(hub) {
+  hub.route("get_friends",
+            [this](Client* c, const QJsonObject&) { _hub.send(c, friendsMessage(c->publicId)); });
+  hub.route("friend_request", [this](Client* c, const QJsonObject& m) { _request(c, m); });
+  hub.route("friend_accept", [this](Client* c, const QJsonObject& m) { _accept(c, m); });
+  hub.route("friend_remove", [this](Client* c, const QJsonObject& m) { _remove(c, m); });
+  hub.route("friend_challenge", [this](Client* c, const QJsonObject& m) { _challenge(c, m); });
+}
+
+QJsonObject FriendsHandler::friendsMessage(const QString& publicId) {
+  auto records = [this](const QStringList& ids) {
+    QJsonArray out;
+    for (const QString& id : ids) {
+      const auto p = _hub.players().load(id);
+      if (!p) continue;
+      QJsonObject f = p->pub.toJson(id);
+      f.remove("skin");
+      f.remove("gender");
+      f["online"] = _hub.online(id) != nullptr;
+      out.append(f);
+    }
+    return out;
+  };
+  return {{"type", "friends"},
+          {"friends", records(_hub.social().friendsOf(publicId))},
+          {"incoming", records(_hub.social().incomingOf(publicId))}};
+}
+
+void FriendsHandler::_result(Client* c, bool ok, const QString& statusOrMessage) {
+  QJsonObject r{{"type", "friend_result"}, {"ok", ok}};
+  r[ok ? "status" : "message"] = statusOrMessage;
+  _hub.send(c, r);
+}
+
+void FriendsHandler::_refresh(const QString& publicId) {
+  if (_hub.online(publicId)) _hub.sendTo(publicId, friendsMessage(publicId));
+}
+
+void FriendsHandler::_request(Client* c, const QJsonObject& m) {
+  const QString to = m.value("publicId").toString().trimmed().toUpper();
+  if (!jf::isPublicId(to)) return _result(c, false, QStringLiteral("كود اللاعب غير صالح"));
+  if (to == c->publicId) return _result(c, false, QStringLiteral("لا يمكنك إضافة نفسك"));
+  if (!_hub.players().load(to)) return _result(c, false, QStringLiteral("لا يوجد لاعب بهذا الكود"));
+  SocialStore& s = _hub.social();
+  switch (s.link(c->publicId, to)) {
+    case SocialStore::Link::friends:
+      return _result(c, true, "already");
+    case SocialStore::Link::outgoing:
+      return _result(c, true, "pending");
+    case SocialStore::Link::incoming:
+      // Both asked: that is an acceptance.
+      if (!s.accept(c->publicId, to)) return _result(c, false, QStringLiteral("تعذّر — حاول مجدداً"));
+      _result(c, true, "accepted");
+      _hub.playersHandler().notify(to, "friend_accepted", QStringLiteral("صديق جديد"),
+                                   c->pub.name + QStringLiteral(" قبل طلب صداقتك"));
+      _refresh(c->publicId);
+      _refresh(to);
+      return;
+    case SocialStore::Link::none:
+      break;
+  }
+  if (!s.addRequest(c->publicId, to, ServerHub::now()))
+    return _result(c, false, QStringLiteral("تعذّر — حاول مجدداً"));
+  _result(c, true, "pending");
+  _hub.playersHandler().notify(to, "friend_request", QStringLiteral("طلب صداقة"),
+                               c->pub.name + QStringLiteral(" يريد إضافتك صديقاً"));
+  _refresh(to);
+}
+
+void FriendsHandler::_accept(Client* c, const QJsonObject& m) {
+  const QString from = m.value("publicId").toString().trimmed().toUpper();
+  if (!jf::isPublicId(from) || !_hub.social().accept(c->publicId, from))
+    return _result(c, false, QStringLiteral("لا يوجد طلب صداقة من هذا اللاعب"));
+  _result(c, true, "accepted");
+  _hub.playersHandler().notify(from, "friend_accepted", QStringLiteral("صديق جديد"),
+                               c->pub.name + QStringLiteral(" قبل طلب صداقتك"));
+  _refresh(c->publicId);
+  _refresh(from);
+}
+
+void FriendsHandler::_remove(Client* c, const QJsonObject& m) {
+  const QString other = m.value("publicId").toString().trimmed().toUpper();
+  if (!jf::isPublicId(other)) return _result(c, false, QStringLiteral("كود اللاعب غير صالح"));
+  _hub.social().remove(c->publicId, other);
+  _result(c, true, "removed");
+  _refresh(c->publicId);
+  _refresh(other);
+}
+
+void FriendsHandler::_challenge(Client* c, const QJsonObject& m) {
+  const QString to = m.value("publicId").toString().trimmed().toUpper();
+  if (!jf::isPublicId(to) || _hub.social().link(c->publicId, to) != SocialStore::Link::friends)
+    return _result(c, false, QStringLiteral("يمكنك تحدّي أصدقائك فقط"));
+  if (!_hub.online(to)) {
+    _hub.playersHandler().notify(to, "challenge_missed", QStringLiteral("تحدٍّ فائت"),
+                                 c->pub.name + QStringLiteral(" تحدّاك وأنت غير متصل"));
+    return _result(c, false, QStringLiteral("صديقك غير متصل الآن"));
+  }
+  if (_hub.games().isPlaying(to)) return _result(c, false, QStringLiteral("صديقك في مباراة الآن"));
+  const QString code = _hub.matchmaking().createInvite(c->publicId, to);
+  _hub.sendTo(to, {{"type", "challenge"}, {"fromName", c->pub.name}, {"code", code}});
+  _result(c, true, "challenged");
+}

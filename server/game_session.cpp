@@ -1,0 +1,254 @@
+#include "game_session.h"
+
+#include <QJsonArray>
+
+#include "client.h"
+#include "games_handler.h"
+#include "move_generator.h"
+#include "server_config.h"
+
+namespace {
+
+bool sameMove(const Move& a, const Move& b) {
+  return a.fromR == b.fromR && a.fromC == b.fromC && a.toR == b.toR && a.toC == b.toC && a.path == b.path &&
+         a.captured == b.captured && a.promotes == b.promotes;
+}
+
+// Player 1 moves first in odd rounds, player 2 in even ones.
+int starterOf(int round) {
+  return round % 2 == 1 ? 1 : 2;
+}
+
+}  // namespace
+
+GameSession::GameSession(GamesHandler& owner, QString id, std::array<QString, 2> players,
+                         std::array<PublicFields, 2> pub, GameSettings settings)
+    : _owner(owner),
+      _id(std::move(id)),
+      _players(std::move(players)),
+      _pub(std::move(pub)),
+      _settings(settings) {
+  _clock.setSingleShot(true);
+  QObject::connect(&_clock, &QTimer::timeout, [this] { _timeout(); });
+  for (int i = 0; i < 2; ++i) {
+    _grace[i].setSingleShot(true);
+    QObject::connect(&_grace[i], &QTimer::timeout, [this, i] {
+      if (!_connected[i]) _finish(2 - i, "disconnect");
+    });
+  }
+}
+
+int GameSession::playerNumber(const QString& publicId) const {
+  if (publicId == _players[0]) return 1;
+  if (publicId == _players[1]) return 2;
+  return 0;
+}
+
+QJsonObject GameSession::_matchFound(int player) const {
+  const int other = 3 - player;
+  QJsonObject m{{"type", "match_found"},
+                {"gameId", _id},
+                {"opponent", _pub[other - 1].toJson(_players[other - 1])},
+                {"yourPlayer", player},
+                {"youStart", starterOf(_round) == player},
+                {"rounds", _settings.rounds},
+                {"secondsPerMove", _settings.secondsPerMove},
+                {"ranked", _settings.ranked}};
+  if (!_settings.room.isEmpty()) m["room"] = _settings.room;
+  return m;
+}
+
+QJsonObject GameSession::_state() const {
+  return {
+      {"type", "state"}, {"board", _ctl.state.toBoardJson()}, {"currentPlayer", _ctl.state.currentPlayer}};
+}
+
+void GameSession::_send(int player, const QJsonObject& msg) {
+  if (_connected[player - 1]) _owner.sendTo(_players[player - 1], msg);
+}
+
+void GameSession::_toSpectators(const QJsonObject& msg) {
+  for (Client* c : std::as_const(_spectators)) _owner.sendToClient(c, msg);
+}
+
+void GameSession::_broadcast(const QJsonObject& msg) {
+  _send(1, msg);
+  _send(2, msg);
+  _toSpectators(msg);
+}
+
+void GameSession::start() {
+  _ctl.reset();
+  _ctl.state.currentPlayer = starterOf(_round);
+  _send(1, _matchFound(1));
+  _send(2, _matchFound(2));
+  _startClock();
+}
+
+void GameSession::_startClock() {
+  _clock.stop();
+  if (_finished || _settings.secondsPerMove <= 0 || !_connected[0] || !_connected[1]) return;
+  const auto& cfg = _owner.config();
+  _clock.start(_settings.secondsPerMove * cfg.moveSecondMs + cfg.moveSlackMs);
+}
+
+void GameSession::move(int player, const QJsonValue& moveJson) {
+  if (_finished) return;
+  std::optional<Move> wanted;
+  if (moveJson.isObject()) wanted = Move::fromJson(moveJson.toObject());
+  const Move* legal = nullptr;
+  std::vector<Move> moves;
+  if (wanted && player == _ctl.state.currentPlayer && !_ctl.isOver()) {
+    moves = MoveGenerator::allLegalMoves(_ctl.state, player);
+    for (const Move& m : moves)
+      if (sameMove(m, *wanted)) legal = &m;
+  }
+  if (!legal) {
+    _send(player, {{"type", "invalid_move"}});
+    _send(player, _state());
+    return;
+  }
+  _ctl.playFullMove(*legal);
+  _broadcast({{"type", "move_applied"}, {"byPlayer", player}, {"move", legal->toJson()}});
+  if (_ctl.isOver())
+    _endRound(_ctl.isDraw ? 0 : _ctl.winner);
+  else
+    _startClock();
+}
+
+void GameSession::_timeout() {
+  if (_finished) return;
+  const int late = _ctl.state.currentPlayer;
+  _broadcast({{"type", "move_timeout"}, {"player", late}});
+  _endRound(3 - late);
+}
+
+void GameSession::_endRound(int roundWinner) {
+  _clock.stop();
+  if (roundWinner == 1 || roundWinner == 2) _score[roundWinner - 1] += 1;
+  _broadcast(
+      {{"type", "round_over"}, {"roundWinner", roundWinner}, {"scoreP1", _score[0]}, {"scoreP2", _score[1]}});
+  const int left = _settings.rounds - _round;
+  if (left <= 0 || std::abs(_score[0] - _score[1]) > left) {
+    const int winner = _score[0] == _score[1] ? 0 : _score[0] > _score[1] ? 1 : 2;
+    _finish(winner, winner == 0 ? "draw" : "win");
+    return;
+  }
+  _round += 1;
+  _ctl.reset();
+  _ctl.state.currentPlayer = starterOf(_round);
+  for (int p = 1; p <= 2; ++p)
+    _send(p, {{"type", "round_start"},
+              {"round", _round},
+              {"youStart", starterOf(_round) == p},
+              {"currentPlayer", _ctl.state.currentPlayer},
+              {"scoreP1", _score[0]},
+              {"scoreP2", _score[1]}});
+  _toSpectators({{"type", "round_start"},
+                 {"round", _round},
+                 {"currentPlayer", _ctl.state.currentPlayer},
+                 {"scoreP1", _score[0]},
+                 {"scoreP2", _score[1]}});
+  _startClock();
+}
+
+void GameSession::resign(int player) {
+  if (!_finished) _finish(3 - player, "resign");
+}
+
+void GameSession::disconnected(int player) {
+  if (_finished || !_connected[player - 1]) return;
+  _connected[player - 1] = false;
+  _clock.stop();
+  _send(3 - player, {{"type", "opponent_disconnected"}});
+  _grace[player - 1].start(_owner.config().graceMs);
+}
+
+void GameSession::resumed(int player) {
+  if (_finished) return;
+  const bool wasAway = !_connected[player - 1];
+  _connected[player - 1] = true;
+  _grace[player - 1].stop();
+  _send(player, _matchFound(player));
+  if (_round > 1 || _score[0] + _score[1] > 0)
+    _send(player, {{"type", "round_start"},
+                   {"round", _round},
+                   {"youStart", starterOf(_round) == player},
+                   {"currentPlayer", starterOf(_round)},
+                   {"scoreP1", _score[0]},
+                   {"scoreP2", _score[1]}});
+  _send(player, _state());
+  if (wasAway) {
+    _send(3 - player, {{"type", "opponent_returned"}});
+    _startClock();
+  }
+}
+
+void GameSession::relay(int fromPlayer, const QJsonObject& msg) {
+  _send(3 - fromPlayer, msg);
+  _toSpectators(msg);
+}
+
+void GameSession::addSpectator(Client* c) {
+  _spectators.insert(c);
+  _owner.sendToClient(c, spectateStarted());
+}
+
+QJsonObject GameSession::summary() const {
+  return {{"gameId", _id},
+          {"p1Name", _pub[0].name},
+          {"p2Name", _pub[1].name},
+          {"p1Avatar", _pub[0].avatar},
+          {"p2Avatar", _pub[1].avatar},
+          {"p1Frame", _pub[0].frame},
+          {"p2Frame", _pub[1].frame},
+          {"round", _round},
+          {"rounds", _settings.rounds},
+          {"spectators", int(_spectators.size())}};
+}
+
+QJsonObject GameSession::spectateStarted() const {
+  QJsonObject m{{"type", "spectate_started"},
+                {"gameId", _id},
+                {"board", _ctl.state.toBoardJson()},
+                {"currentPlayer", _ctl.state.currentPlayer},
+                {"p1Name", _pub[0].name},
+                {"p2Name", _pub[1].name},
+                {"p1Avatar", _pub[0].avatar},
+                {"p2Avatar", _pub[1].avatar},
+                {"p1Title", _pub[0].title},
+                {"p2Title", _pub[1].title},
+                {"p1Skin", _pub[0].skin},
+                {"p2Skin", _pub[1].skin},
+                {"p1Frame", _pub[0].frame},
+                {"p2Frame", _pub[1].frame},
+                {"round", _round},
+                {"rounds", _settings.rounds},
+                {"scoreP1", _score[0]},
+                {"scoreP2", _score[1]}};
+  if (!_settings.room.isEmpty()) m["room"] = _settings.room;
+  return m;
+}
+
+void GameSession::_finish(int winner, const QString& reason) {
+  if (_finished) return;
+  _finished = true;
+  _clock.stop();
+  _grace[0].stop();
+  _grace[1].stop();
+  _broadcast({{"type", "game_over"},
+              {"winner", winner},
+              {"reason", reason},
+              {"scoreP1", _score[0]},
+              {"scoreP2", _score[1]}});
+  MatchResult r;
+  r.gameId = _id;
+  r.players = _players;
+  r.ranked = _settings.ranked;
+  r.rounds = _settings.rounds;
+  r.scoreP1 = _score[0];
+  r.scoreP2 = _score[1];
+  r.winner = winner;
+  r.reason = reason;
+  _owner.finished(this, r);
+}

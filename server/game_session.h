@@ -1,0 +1,74 @@
+#pragma once
+// One refereed series between two players: the position, rounds, the move clock, disconnect grace and the
+// spectators. The session only talks through its handler; it never touches the database.
+
+#include <QJsonObject>
+#include <QSet>
+#include <QTimer>
+#include <array>
+
+#include "game_controller.h"
+#include "player_store.h"
+
+class GamesHandler;
+struct Client;
+
+struct GameSettings {
+  int rounds = 1;
+  int secondsPerMove = 0;
+  bool ranked = false;
+  QString room;  // room style id, empty for none
+};
+
+class GameSession {
+ public:
+  GameSession(GamesHandler& owner, QString id, std::array<QString, 2> players,
+              std::array<PublicFields, 2> pub, GameSettings settings);
+
+  const QString& id() const { return _id; }
+  const std::array<QString, 2>& players() const { return _players; }
+  const GameSettings& settings() const { return _settings; }
+  bool finished() const { return _finished; }
+  // 1 or 2 for a player of this game, else 0.
+  int playerNumber(const QString& publicId) const;
+
+  void start();
+  void move(int player, const QJsonValue& move);
+  void resign(int player);
+  void disconnected(int player);
+  // The player is connected again (a return within the grace period, or a replacing connection).
+  void resumed(int player);
+  // Chat, reactions: to the opponent and the spectators.
+  void relay(int fromPlayer, const QJsonObject& msg);
+
+  void addSpectator(Client* c);
+  void removeSpectator(Client* c) { _spectators.remove(c); }
+  const QSet<Client*>& spectators() const { return _spectators; }
+  QJsonObject summary() const;
+  QJsonObject spectateStarted() const;
+
+ private:
+  QJsonObject _matchFound(int player) const;
+  QJsonObject _state() const;
+  void _send(int player, const QJsonObject& msg);
+  void _toSpectators(const QJsonObject& msg);
+  void _broadcast(const QJsonObject& msg);
+  void _startClock();
+  void _timeout();
+  void _endRound(int roundWinner);
+  void _finish(int winner, const QString& reason);
+
+  GamesHandler& _owner;
+  QString _id;
+  std::array<QString, 2> _players;
+  std::array<PublicFields, 2> _pub;
+  GameSettings _settings;
+  GameController _ctl;
+  int _round = 1;
+  std::array<int, 2> _score{0, 0};
+  std::array<bool, 2> _connected{true, true};
+  bool _finished = false;
+  QTimer _clock;
+  std::array<QTimer, 2> _grace;
+  QSet<Client*> _spectators;
+};

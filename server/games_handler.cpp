@@ -1,0 +1,188 @@
+#include "games_handler.h"
+
+#include <QJsonArray>
+#include <QRandomGenerator>
+
+#include "json_fields.h"
+#include "players_handler.h"
+#include "server_hub.h"
+
+namespace {
+
+const QStringList& reactions() {
+  static const QStringList r = {"👏", "🤝", "😅", "🔥", "🤔", "😄"};
+  return r;
+}
+
+QString newGameId() {
+  static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  QString id = "g";
+  for (int i = 0; i < 12; ++i) id += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(36)]);
+  return id;
+}
+
+}  // namespace
+
+GamesHandler::GamesHandler(ServerHub& hub) : _hub(hub) {
+  hub.route("move", [this](Client* c, const QJsonObject& m) {
+    int p = 0;
+    if (GameSession* g = _gameOf(c, &p)) g->move(p, m.value("move"));
+  });
+  hub.route("resign", [this](Client* c, const QJsonObject&) {
+    int p = 0;
+    if (GameSession* g = _gameOf(c, &p)) g->resign(p);
+  });
+  hub.route("chat", [this](Client* c, const QJsonObject& m) { _chat(c, m); });
+  hub.route("reaction", [this](Client* c, const QJsonObject& m) { _reaction(c, m); });
+  hub.route("voice_join", [this](Client* c, const QJsonObject&) {
+    _hub.send(c, {{"type", "voice_token"}, {"status", "disabled"}});
+  });
+  // Gifts need the store; until then they are accepted and do nothing.
+  hub.route("gift", [](Client*, const QJsonObject&) {});
+  hub.route("gift_oud", [](Client*, const QJsonObject&) {});
+  hub.route("list_matches", [this](Client* c, const QJsonObject&) {
+    QJsonArray list;
+    for (const auto& g : std::as_const(_games))
+      if (!g->finished()) list.append(g->summary());
+    _hub.send(c, {{"type", "matches_list"}, {"matches", list}});
+  });
+  hub.route("spectate", [this](Client* c, const QJsonObject& m) { _spectate(c, m); });
+  hub.route("stop_spectate", [this](Client* c, const QJsonObject&) { _stopSpectate(c); });
+}
+
+GamesHandler::~GamesHandler() = default;
+
+const ServerConfig& GamesHandler::config() const {
+  return _hub.config();
+}
+void GamesHandler::sendTo(const QString& publicId, const QJsonObject& msg) {
+  _hub.sendTo(publicId, msg);
+}
+void GamesHandler::sendToClient(Client* c, const QJsonObject& msg) {
+  _hub.send(c, msg);
+}
+
+QString GamesHandler::startGame(const QString& a, const QString& b, const GameSettings& settings) {
+  std::array<QString, 2> ids{a, b};
+  if (QRandomGenerator::global()->bounded(2) == 1) std::swap(ids[0], ids[1]);
+  std::array<PublicFields, 2> pub;
+  for (int i = 0; i < 2; ++i) {
+    if (Client* c = _hub.online(ids[i]))
+      pub[i] = c->pub;
+    else if (auto rec = _hub.players().load(ids[i]))
+      pub[i] = rec->pub;
+  }
+  QString id;
+  do id = newGameId();
+  while (_games.contains(id));
+  auto game = std::make_shared<GameSession>(*this, id, ids, pub, settings);
+  _games.insert(id, game);
+  _byPlayer.insert(ids[0], id);
+  _byPlayer.insert(ids[1], id);
+  game->start();
+  _announce(ids[0], id);
+  _announce(ids[1], id);
+  return id;
+}
+
+// Tells the player's online friends that a game they can watch has started.
+void GamesHandler::_announce(const QString& publicId, const QString& gameId) {
+  Client* self = _hub.online(publicId);
+  const QString name = self ? self->pub.name : QString();
+  for (const QString& f : _hub.social().friendsOf(publicId)) {
+    if (_byPlayer.value(f) == gameId) continue;
+    _hub.sendTo(f, {{"type", "friend_playing"}, {"name", name}, {"gameId", gameId}});
+  }
+}
+
+GameSession* GamesHandler::_gameOf(Client* c, int* player) {
+  const QString id = _byPlayer.value(c->publicId);
+  const auto g = _games.value(id);
+  if (!g || g->finished()) return nullptr;
+  *player = g->playerNumber(c->publicId);
+  return *player ? g.get() : nullptr;
+}
+
+void GamesHandler::_chat(Client* c, const QJsonObject& m) {
+  int p = 0;
+  GameSession* g = _gameOf(c, &p);
+  const auto text = jf::text(m, "text", 50);
+  if (!g || !text || text->isEmpty()) return;
+  // Chat has its own, slower allowance: 5 lines at once, then one every 2 seconds.
+  if (!c->chat.take(0.5, 5, ServerHub::now())) return;
+  g->relay(p, {{"type", "chat"}, {"from", c->pub.name}, {"text", *text}});
+}
+
+void GamesHandler::_reaction(Client* c, const QJsonObject& m) {
+  int p = 0;
+  GameSession* g = _gameOf(c, &p);
+  const QString emoji = m.value("emoji").toString();
+  if (!g || !reactions().contains(emoji)) return;
+  if (!c->chat.take(0.5, 5, ServerHub::now())) return;
+  g->relay(p, {{"type", "reaction"}, {"emoji", emoji}, {"from", c->pub.name}});
+}
+
+void GamesHandler::_spectate(Client* c, const QJsonObject& m) {
+  const auto id = jf::text(m, "gameId", 64);
+  _stopSpectate(c);
+  const auto g = id ? _games.value(*id) : nullptr;
+  if (!g || g->finished() || g->playerNumber(c->publicId) != 0) {
+    _hub.send(c, {{"type", "spectate_ended"}, {"reason", "not_found"}});
+    return;
+  }
+  c->watching = *id;
+  g->addSpectator(c);
+}
+
+void GamesHandler::_stopSpectate(Client* c) {
+  if (c->watching.isEmpty()) return;
+  if (const auto g = _games.value(c->watching)) g->removeSpectator(c);
+  c->watching.clear();
+}
+
+void GamesHandler::spectatorGone(Client* c) {
+  _stopSpectate(c);
+}
+
+void GamesHandler::playerDisconnected(const QString& publicId) {
+  const auto g = _games.value(_byPlayer.value(publicId));
+  if (g && !g->finished()) g->disconnected(g->playerNumber(publicId));
+}
+
+void GamesHandler::resume(Client* c) {
+  const auto g = _games.value(_byPlayer.value(c->publicId));
+  if (g && !g->finished()) g->resumed(g->playerNumber(c->publicId));
+}
+
+void GamesHandler::finished(GameSession* game, const MatchResult& result) {
+  const QString id = game->id();
+  for (const QString& p : game->players())
+    if (_byPlayer.value(p) == id) _byPlayer.remove(p);
+  const auto outcomes = _hub.players().recordMatch(result, ServerHub::now());
+  if (outcomes) {
+    for (const MatchOutcome& o : *outcomes) {
+      Client* c = _hub.online(o.publicId);
+      const auto p = _hub.players().load(o.publicId);
+      if (!c || !p) continue;
+      QJsonObject upd{{"type", "profile_update"},
+                      {"reason", "match"},
+                      {"wallet", p->walletJson()},
+                      {"stats", p->statsJson()},
+                      {"baraaAwarded", o.award},
+                      {"ranked", o.ranked},
+                      {"newAchievements", QJsonArray::fromStringList(o.newAchievements)}};
+      if (o.ranked) upd["rank"] = o.rankAfter.toJson();
+      _hub.send(c, upd);
+      _hub.send(c, _hub.playersHandler().profile(o.publicId));
+    }
+  } else {
+    qWarning("result of game %s was not recorded", qPrintable(id));
+  }
+  // The session is still on the call stack; it is released once control returns to the event loop.
+  QTimer::singleShot(0, &_hub, [this, id] {
+    const auto g = _games.take(id);
+    if (!g) return;
+    for (Client* c : g->spectators())
+      if (c->watching == id) c->watching.clear();
+  });
+}

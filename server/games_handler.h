@@ -1,0 +1,48 @@
+#pragma once
+// The live games: starting them, routing moves and in-game traffic, disconnects and returns, spectating,
+// and recording each result once when a series ends.
+
+#include <QHash>
+#include <QJsonObject>
+#include <array>
+#include <memory>
+
+#include "game_session.h"
+
+class ServerHub;
+struct Client;
+struct ServerConfig;
+
+class GamesHandler {
+ public:
+  explicit GamesHandler(ServerHub& hub);
+  ~GamesHandler();
+
+  // Starts a series; player 1 and 2 are drawn at random from a and b. Returns the game id.
+  QString startGame(const QString& a, const QString& b, const GameSettings& settings);
+  bool isPlaying(const QString& publicId) const { return _byPlayer.contains(publicId); }
+  int liveGames() const { return int(_games.size()); }
+
+  void playerDisconnected(const QString& publicId);
+  // After hello: puts a returning player back into the game.
+  void resume(Client* c);
+  void spectatorGone(Client* c);
+
+  // Used by sessions.
+  void sendTo(const QString& publicId, const QJsonObject& msg);
+  void sendToClient(Client* c, const QJsonObject& msg);
+  const ServerConfig& config() const;
+  void finished(GameSession* game, const MatchResult& result);
+
+ private:
+  GameSession* _gameOf(Client* c, int* player);
+  void _chat(Client* c, const QJsonObject& m);
+  void _reaction(Client* c, const QJsonObject& m);
+  void _spectate(Client* c, const QJsonObject& m);
+  void _stopSpectate(Client* c);
+  void _announce(const QString& publicId, const QString& gameId);
+
+  ServerHub& _hub;
+  QHash<QString, std::shared_ptr<GameSession>> _games;
+  QHash<QString, QString> _byPlayer;  // public id -> game id
+};

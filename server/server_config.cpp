@@ -1,0 +1,121 @@
+#include "server_config.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+
+bool toInt(const QString& s, int lo, int hi, int* out) {
+  bool ok = false;
+  const int v = s.toInt(&ok);
+  if (!ok || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+QString ServerConfig::usage() {
+  return QStringLiteral(
+      "usage: tazra_server [--config FILE] [--listen HOST:PORT] --cert CERT.pem --key KEY.pem\n"
+      "                    [--db sqlite:PATH | --db postgres://USER@HOST:PORT/NAME] [--data-dir DIR]\n"
+      "                    [--grace-ms N] [--move-second-ms N] [--move-slack-ms N] [--room-idle-ms N]\n"
+      "                    [--season-days N] [--rate-burst N] [--rate-per-second N]\n");
+}
+
+bool ServerConfig::_set(const QString& key, const QString& value, QString* error) {
+  int n = 0;
+  if (key == "listen") {
+    const int colon = value.lastIndexOf(':');
+    if (colon <= 0 || !toInt(value.mid(colon + 1), 0, 65535, &n)) {
+      *error = "--listen wants HOST:PORT";
+      return false;
+    }
+    QString h = value.left(colon);
+    if (h.startsWith('[') && h.endsWith(']')) h = h.mid(1, h.size() - 2);
+    if (h == "localhost") h = "127.0.0.1";
+    if (!host.setAddress(h)) {
+      *error = "--listen: not an IP address: " + h;
+      return false;
+    }
+    port = static_cast<quint16>(n);
+  } else if (key == "cert") {
+    certFile = value;
+  } else if (key == "key") {
+    keyFile = value;
+  } else if (key == "db") {
+    if (!value.startsWith("sqlite:") && !value.startsWith("postgres://") &&
+        !value.startsWith("postgresql://")) {
+      *error = "--db wants sqlite:PATH or postgres://...";
+      return false;
+    }
+    db = value;
+  } else if (key == "data-dir") {
+    dataDir = value;
+  } else if (key == "grace-ms") {
+    if (!toInt(value, 0, 3600000, &graceMs)) return *error = "--grace-ms out of range", false;
+  } else if (key == "move-second-ms") {
+    if (!toInt(value, 1, 60000, &moveSecondMs)) return *error = "--move-second-ms out of range", false;
+  } else if (key == "move-slack-ms") {
+    if (!toInt(value, 0, 60000, &moveSlackMs)) return *error = "--move-slack-ms out of range", false;
+  } else if (key == "room-idle-ms") {
+    if (!toInt(value, 1000, 86400000, &n)) return *error = "--room-idle-ms out of range", false;
+    roomIdleMs = n;
+  } else if (key == "season-days") {
+    if (!toInt(value, 1, 365, &seasonDays)) return *error = "--season-days out of range", false;
+  } else if (key == "rate-burst") {
+    if (!toInt(value, 1, 100000, &rateBurst)) return *error = "--rate-burst out of range", false;
+  } else if (key == "rate-per-second") {
+    if (!toInt(value, 1, 100000, &n)) return *error = "--rate-per-second out of range", false;
+    ratePerSecond = n;
+  } else {
+    *error = "unknown option: " + key;
+    return false;
+  }
+  return true;
+}
+
+std::optional<ServerConfig> ServerConfig::fromArgs(const QStringList& args, QString* error) {
+  ServerConfig cfg;
+  // The file first, so the command line can override it.
+  const int ci = args.indexOf("--config");
+  if (ci >= 0) {
+    if (ci + 1 >= args.size()) {
+      *error = "--config wants a file";
+      return std::nullopt;
+    }
+    QFile f(args[ci + 1]);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+      *error = "cannot read config file " + args[ci + 1];
+      return std::nullopt;
+    }
+    QTextStream in(&f);
+    int lineNo = 0;
+    while (!in.atEnd()) {
+      ++lineNo;
+      const QString line = in.readLine().trimmed();
+      if (line.isEmpty() || line.startsWith('#')) continue;
+      const int eq = line.indexOf('=');
+      if (eq <= 0) {
+        *error = QString("config line %1: expected key = value").arg(lineNo);
+        return std::nullopt;
+      }
+      if (!cfg._set(line.left(eq).trimmed(), line.mid(eq + 1).trimmed(), error)) return std::nullopt;
+    }
+  }
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (!a.startsWith("--")) {
+      *error = "unexpected argument: " + a;
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+      *error = a + " wants a value";
+      return std::nullopt;
+    }
+    const QString value = args[++i];
+    if (a == "--config") continue;
+    if (!cfg._set(a.mid(2), value, error)) return std::nullopt;
+  }
+  return cfg;
+}

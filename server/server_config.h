@@ -1,0 +1,36 @@
+#pragma once
+// The server's own settings: from the command line, optionally from a "key = value" file named by --config.
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct ServerConfig {
+  QHostAddress host = QHostAddress::LocalHost;
+  quint16 port = 8443;
+  QString certFile;
+  QString keyFile;
+  QString db;  // "sqlite:PATH" or "postgres://user@host:port/name"; empty = sqlite under dataDir
+  QString dataDir = "tazra-data";
+
+  // Clock of the referee. Tests shrink these; production keeps the defaults.
+  int moveSecondMs = 1000;  // one "second" of secondsPerMove
+  int moveSlackMs = 1500;   // allowance for the round trip before a move times out
+  int graceMs = 30000;      // disconnect grace period
+  qint64 roomIdleMs = 30LL * 60 * 1000;
+  int inviteTtlMs = 2 * 60 * 1000;
+  int seasonDays = 28;
+
+  // Abuse limits per connection.
+  int rateBurst = 40;         // messages allowed at once
+  double ratePerSecond = 20;  // refill of that allowance
+  int maxGarbage = 10;        // malformed frames tolerated before the connection is dropped
+
+  // Parses arguments (without the program name). On failure returns nothing and sets *error.
+  static std::optional<ServerConfig> fromArgs(const QStringList& args, QString* error);
+  static QString usage();
+
+ private:
+  bool _set(const QString& key, const QString& value, QString* error);
+};

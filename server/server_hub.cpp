@@ -1,0 +1,200 @@
+#include "server_hub.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include "friends_handler.h"
+#include "games_handler.h"
+#include "leaderboard_handler.h"
+#include "matchmaking_handler.h"
+#include "players_handler.h"
+
+namespace {
+
+constexpr int kMaxTextBytes = 16 * 1024;
+// Larger messages are refused by the socket itself before they are buffered.
+constexpr int kSocketLimit = 64 * 1024;
+
+}  // namespace
+
+ServerHub::ServerHub(ServerConfig cfg, QObject* parent) : QObject(parent), _cfg(std::move(cfg)) {}
+
+ServerHub::~ServerHub() {
+  // Games hold timers that call back into the hub; they go first.
+  _games.reset();
+  _matchmaking.reset();
+  for (Client* c : std::as_const(_clients)) {
+    c->socket->disconnect(this);
+    c->socket->abort();
+    c->socket->deleteLater();
+    delete c;
+  }
+  _clients.clear();
+}
+
+qint64 ServerHub::now() {
+  return QDateTime::currentMSecsSinceEpoch();
+}
+
+quint16 ServerHub::port() const {
+  return _server ? _server->serverPort() : 0;
+}
+
+bool ServerHub::start(QString* error) {
+  QFile certFile(_cfg.certFile), keyFile(_cfg.keyFile);
+  if (_cfg.certFile.isEmpty() || _cfg.keyFile.isEmpty()) {
+    *error = "--cert and --key are required";
+    return false;
+  }
+  if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+    *error = "cannot read the certificate or key file";
+    return false;
+  }
+  const auto chain = QSslCertificate::fromData(certFile.readAll(), QSsl::Pem);
+  const QByteArray keyPem = keyFile.readAll();
+  QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
+  if (key.isNull()) key = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
+  if (chain.isEmpty() || key.isNull()) {
+    *error = "the certificate or key is not valid PEM";
+    return false;
+  }
+
+  _db = Database::open(_cfg.db, _cfg.dataDir, error);
+  if (!_db) return false;
+  _players = std::make_unique<PlayerStore>(*_db);
+  _social = std::make_unique<SocialStore>(*_db);
+  _players->ensureSeason(now(), _cfg.seasonDays);
+  _players->closeSeasonIfDue(now(), _cfg.seasonDays);
+  _seasonTimer.setInterval(60 * 1000);
+  connect(&_seasonTimer, &QTimer::timeout, this,
+          [this] { _players->closeSeasonIfDue(now(), _cfg.seasonDays); });
+  _seasonTimer.start();
+
+  _playersHandler = std::make_unique<PlayersHandler>(*this);
+  _matchmaking = std::make_unique<MatchmakingHandler>(*this);
+  _games = std::make_unique<GamesHandler>(*this);
+  _friends = std::make_unique<FriendsHandler>(*this);
+  _leaderboard = std::make_unique<LeaderboardHandler>(*this);
+
+  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+  ssl.setLocalCertificateChain(chain);
+  ssl.setPrivateKey(key);
+  ssl.setPeerVerifyMode(QSslSocket::VerifyNone);  // players are not identified by certificates
+  _server = new QWebSocketServer("tazra", QWebSocketServer::SecureMode, this);
+  _server->setSslConfiguration(ssl);
+  _server->setMaxPendingConnections(1000);
+  connect(_server, &QWebSocketServer::newConnection, this, &ServerHub::_onNewConnection);
+  if (!_server->listen(_cfg.host, _cfg.port)) {
+    *error = "cannot listen: " + _server->errorString();
+    return false;
+  }
+  return true;
+}
+
+void ServerHub::_onNewConnection() {
+  while (QWebSocket* s = _server->nextPendingConnection()) {
+    if (s->requestUrl().path() != QLatin1String("/tazra-ws")) {
+      s->close(QWebSocketProtocol::CloseCodePolicyViolated, "unknown path");
+      s->deleteLater();
+      continue;
+    }
+    s->setMaxAllowedIncomingMessageSize(kSocketLimit);
+    s->setMaxAllowedIncomingFrameSize(kSocketLimit);
+    auto* c = new Client;
+    c->socket = s;
+    _clients.insert(s, c);
+    connect(s, &QWebSocket::textMessageReceived, this, [this, c](const QString& t) { _onText(c, t); });
+    connect(s, &QWebSocket::binaryMessageReceived, this, [this, c] { _garbage(c); });
+    connect(s, &QWebSocket::disconnected, this, [this, c] { _gone(c); });
+  }
+}
+
+void ServerHub::_onText(Client* c, const QString& text) {
+  if (c->closing) return;
+  if (!c->frames.take(_cfg.ratePerSecond, _cfg.rateBurst, now())) {
+    _drop(c, "flood");
+    return;
+  }
+  if (text.size() > kMaxTextBytes || text.toUtf8().size() > kMaxTextBytes) {
+    _garbage(c);
+    return;
+  }
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+  if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+    _garbage(c);
+    return;
+  }
+  const QJsonObject msg = doc.object();
+  const QJsonValue type = msg.value("type");
+  if (!type.isString()) {
+    _garbage(c);
+    return;
+  }
+  const QString t = type.toString();
+  if (t == QLatin1String("ping")) return;
+  if (!c->ready() && t != QLatin1String("hello")) return;
+  const auto it = _routes.constFind(t);
+  if (it != _routes.constEnd()) (*it)(c, msg);  // unknown types are ignored
+}
+
+void ServerHub::_garbage(Client* c) {
+  if (++c->garbage > _cfg.maxGarbage) _drop(c, "garbage");
+}
+
+void ServerHub::_drop(Client* c, const char* why) {
+  if (c->closing) return;
+  c->closing = true;
+  qInfo("dropping connection %s: %s", qPrintable(c->publicId), why);
+  c->socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QString::fromLatin1(why));
+}
+
+void ServerHub::send(Client* c, const QJsonObject& msg) {
+  if (!c || c->closing) return;
+  c->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(msg).toJson(QJsonDocument::Compact)));
+}
+
+bool ServerHub::sendTo(const QString& publicId, const QJsonObject& msg) {
+  Client* c = online(publicId);
+  if (!c) return false;
+  send(c, msg);
+  return true;
+}
+
+void ServerHub::bind(Client* c, const QString& publicId) {
+  if (c->publicId == publicId) return;
+  if (c->ready() && _online.value(c->publicId) == c) {
+    // The same socket said hello as someone else: the old identity goes offline.
+    _online.remove(c->publicId);
+    _games->spectatorGone(c);
+    _matchmaking->playerLeft(c->publicId);
+    _games->playerDisconnected(c->publicId);
+  }
+  Client* old = _online.value(publicId, nullptr);
+  if (old && old != c) {
+    // A second connection of the same player replaces the first.
+    old->publicId.clear();
+    _games->spectatorGone(old);
+    old->closing = true;
+    old->socket->close(QWebSocketProtocol::CloseCodeNormal, "replaced");
+  }
+  c->publicId = publicId;
+  _online.insert(publicId, c);
+}
+
+void ServerHub::_gone(Client* c) {
+  if (!_clients.remove(c->socket)) return;
+  _games->spectatorGone(c);
+  if (c->ready() && _online.value(c->publicId) == c) {
+    _online.remove(c->publicId);
+    _matchmaking->playerLeft(c->publicId);
+    _games->playerDisconnected(c->publicId);
+  }
+  c->socket->deleteLater();
+  delete c;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The server: one TLS WebSocket port, the connections, the database, and the handlers of each area.
+// Handlers register the message types they answer; the hub validates frames and routes them.
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "client.h"
+#include "database.h"
+#include "player_store.h"
+#include "server_config.h"
+#include "social_store.h"
+
+class QWebSocketServer;
+class QWebSocket;
+class PlayersHandler;
+class MatchmakingHandler;
+class GamesHandler;
+class FriendsHandler;
+class LeaderboardHandler;
+
+class ServerHub : public QObject {
+  Q_OBJECT
+ public:
+  using Route = std::function<void(Client*, const QJsonObject&)>;
+
+  explicit ServerHub(ServerConfig cfg, QObject* parent = nullptr);
+  ~ServerHub() override;
+
+  // Opens the database, loads the certificate and listens. False with *error on failure.
+  bool start(QString* error);
+  quint16 port() const;
+
+  // Handlers register their message types here. Types other than "hello" and "ping" need a hello first.
+  void route(const QString& type, Route handler) { _routes.insert(type, std::move(handler)); }
+
+  void send(Client* c, const QJsonObject& msg);
+  // Sends to the player's current connection; false when the player is offline.
+  bool sendTo(const QString& publicId, const QJsonObject& msg);
+  Client* online(const QString& publicId) const { return _online.value(publicId, nullptr); }
+  // Makes `c` the player's connection, closing an older one.
+  void bind(Client* c, const QString& publicId);
+  int connectionCount() const { return int(_clients.size()); }
+
+  const ServerConfig& config() const { return _cfg; }
+  Database& db() { return *_db; }
+  PlayerStore& players() { return *_players; }
+  SocialStore& social() { return *_social; }
+  PlayersHandler& playersHandler() { return *_playersHandler; }
+  MatchmakingHandler& matchmaking() { return *_matchmaking; }
+  GamesHandler& games() { return *_games; }
+  FriendsHandler& friends() { return *_friends; }
+  static qint64 now();
+
+ private:
+  void _onNewConnection();
+  void _onText(Client* c, const QString& text);
+  void _garbage(Client* c);
+  void _drop(Client* c, const char* why);
+  void _gone(Client* c);
+
+  ServerConfig _cfg;
+  std::unique_ptr<Database> _db;
+  std::unique_ptr<PlayerStore> _players;
+  std::unique_ptr<SocialStore> _social;
+  QWebSocketServer* _server = nullptr;
+  QHash<QWebSocket*, Client*> _clients;
+  QHash<QString, Client*> _online;
+  QHash<QString, Route> _routes;
+  std::unique_ptr<PlayersHandler> _playersHandler;
+  std::unique_ptr<MatchmakingHandler> _matchmaking;
+  std::unique_ptr<GamesHandler> _games;
+  std::unique_ptr<FriendsHandler> _friends;
+  std::unique_ptr<LeaderboardHandler> _leaderboard;
+  QTimer _seasonTimer;
+};
