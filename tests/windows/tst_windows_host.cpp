@@ -323,6 +323,16 @@ class WindowsHostTest : public QObject {
     QCOMPARE(run.logWith("engine_destroy").size(), run.logWith("view_create").size());
   }
 
+  void diagnosticsReachTheConsoleItWasStartedFrom() {
+    // No standard handles, as from a command prompt: the host attaches to its parent's console.
+    const QString dir = makeInstall("console-no-engine", {"tazra_engine.dll"});
+    const Run run = drive("console", dir);
+    QCOMPARE(run.value("exit"), QString("1"));
+    const QStringList console = run.report.values("console");
+    QVERIFY2(console.join('\n').contains("tazra_desktop: cannot load "), qPrintable(console.join('\n')));
+    QVERIFY(console.join('\n').contains("tazra_engine.dll"));
+  }
+
   void windowClassLivesWithWindowObjects() {
     QProcess process;
     process.setProcessEnvironment(wineEnvironment());

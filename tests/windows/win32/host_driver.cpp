@@ -1,7 +1,7 @@
 // Runs tazra_desktop under Wine the way a player would and reports what it saw, one "key value" line each,
 // for tst_windows_host to check. Arguments may carry %uXXXX escapes for UTF-16 code units (lone surrogates
 // included, which no Unix command line can carry) and %% for a percent sign.
-//   host_driver run|hidden|fail HOST_EXE [ARGUMENTS...]
+//   host_driver run|hidden|fail|console HOST_EXE [ARGUMENTS...]
 //   host_driver resources EXE
 #include <windows.h>
 
@@ -76,7 +76,9 @@ struct Host {
   bool started = false;
 };
 
-Host launch(const std::wstring& exe, const std::vector<std::wstring>& arguments) {
+// `ownStreams`: the host gets a file for its output; otherwise it gets no standard handles at all, as when
+// a player starts it from a command prompt.
+Host launch(const std::wstring& exe, const std::vector<std::wstring>& arguments, bool ownStreams = true) {
   std::wstring commandLine = quote(exe);
   for (const std::wstring& argument : arguments) commandLine += L" " + quote(argument);
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
@@ -84,7 +86,7 @@ Host launch(const std::wstring& exe, const std::vector<std::wstring>& arguments)
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.dwFlags = ownStreams ? STARTF_USESTDHANDLES : 0;
   startup.hStdInput = nullptr;
   startup.hStdOutput = errors;
   startup.hStdError = errors;
@@ -311,11 +313,36 @@ int resources(const std::wstring& exe) {
   return 0;
 }
 
+// The host started from a console without standard handles: what it prints must land on that console.
+int console(const std::wstring& exe, const std::vector<std::wstring>& arguments) {
+  ::FreeConsole();
+  if (!::AllocConsole()) {
+    report("console", "none");
+    return 1;
+  }
+  Host host = launch(exe, arguments, false);
+  if (!host.started) return 1;
+  fail(host);
+  HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ::GetConsoleScreenBufferInfo(screen, &info);
+  for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+    std::wstring line(static_cast<size_t>(info.dwSize.X), L' ');
+    DWORD read = 0;
+    ::ReadConsoleOutputCharacterW(screen, line.data(), info.dwSize.X, COORD{0, row}, &read);
+    line.resize(read);
+    while (!line.empty() && line.back() == L' ') line.pop_back();
+    if (!line.empty()) report("console", narrow(line));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: host_driver run|hidden|fail|resources EXE [ARGUMENTS...]\n");
+    std::fprintf(stderr, "usage: host_driver run|hidden|fail|console|resources EXE [ARGUMENTS...]\n");
     return 2;
   }
   const std::wstring scenario = argv[1];
@@ -323,6 +350,7 @@ int wmain(int argc, wchar_t** argv) {
   if (scenario == L"resources") return resources(exe);
   std::vector<std::wstring> arguments;
   for (int i = 3; i < argc; ++i) arguments.push_back(unescape(argv[i]));
+  if (scenario == L"console") return console(exe, arguments);
   Host host = launch(exe, arguments);
   if (!host.started) return 1;
   if (scenario == L"run") return run(host);
