@@ -42,6 +42,14 @@ QString escaped(const QString& text) {
   return out;
 }
 
+QStringList linesWith(const QStringList& lines, const QString& prefix) {
+  QStringList out;
+  for (const QString& line : lines) {
+    if (line.startsWith(prefix)) out << line;
+  }
+  return out;
+}
+
 struct Run {
   QMultiMap<QString, QString> report;  // host_driver's "key value" lines
   QStringList log;                     // the stand-in engine's lines, in order
@@ -53,13 +61,7 @@ struct Run {
     std::reverse(lines.begin(), lines.end());  // QMultiMap keeps the latest first
     return lines;
   }
-  QStringList logWith(const QString& prefix) const {
-    QStringList out;
-    for (const QString& line : log) {
-      if (line.startsWith(prefix)) out << line;
-    }
-    return out;
-  }
+  QStringList logWith(const QString& prefix) const { return linesWith(log, prefix); }
   qsizetype indexOf(const QString& line) const { return log.indexOf(line); }
 };
 
@@ -106,6 +108,7 @@ class WindowsHostTest : public QObject {
     const QMap<QString, QString> files = {
         {"tazra_desktop.exe", kWindowsBuild + "/host/tazra_desktop.exe"},
         {"tazra_engine.dll", kWindowsBuild + "/test-engine/tazra_engine.dll"},
+        {"dwmapi.dll", kWindowsBuild + "/test-dwmapi/dwmapi.dll"},  // only used when overridden
     };
     for (auto it = files.begin(); it != files.end(); ++it) {
       if (!without.contains(it.key())) QFile::copy(it.value(), dir + "/" + it.key());
@@ -321,6 +324,40 @@ class WindowsHostTest : public QObject {
     }
     // Whatever the engine did create is shut down again.
     QCOMPARE(run.logWith("engine_destroy").size(), run.logWith("view_create").size());
+  }
+
+  void titleBarFollowsTheSystemTheme_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("atStart");  // DWMWA_USE_IMMERSIVE_DARK_MODE (20) calls at creation
+    QTest::addColumn<QStringList>("onSwitch");
+    const QString dark = "dwm_attribute 20 size=4 value=1";
+    const QString light = "dwm_attribute 20 size=4 value=0";
+    QTest::newRow("dark, then light") << "dark"
+                                      << "light" << QStringList{dark} << QStringList{light};
+    QTest::newRow("light, then dark") << "light"
+                                      << "dark" << QStringList{light} << QStringList{dark};
+    QTest::newRow("unreadable value leaves the title bar alone")
+        << "none"
+        << "dark" << QStringList{} << QStringList{dark};
+    QTest::newRow("value removed while running") << "dark"
+                                                 << "none" << QStringList{dark} << QStringList{};
+  }
+
+  void titleBarFollowsTheSystemTheme() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QStringList, atStart);
+    QFETCH(QStringList, onSwitch);
+    const Run run =
+        drive("theme", install_, {before, after},
+              {{"WINEDLLOVERRIDES", "mscoree,mshtml=;dwmapi=n,b"}, {"TAZRA_TEST_ENGINE_FRAME", "never"}});
+    QCOMPARE(run.value("window"), QString("1"));
+    const qsizetype switched = run.indexOf("driver_theme_switched");
+    QVERIFY2(switched > 0, qPrintable(run.log.join('\n')));
+    QCOMPARE(linesWith(run.log.mid(0, switched), "dwm_attribute"), atStart);
+    QCOMPARE(linesWith(run.log.mid(switched), "dwm_attribute"), onSwitch);
+    verifyClosedCleanly(run);
   }
 
   void diagnosticsReachTheConsoleItWasStartedFrom() {

@@ -2,6 +2,7 @@
 // for tst_windows_host to check. Arguments may carry %uXXXX escapes for UTF-16 code units (lone surrogates
 // included, which no Unix command line can carry) and %% for a percent sign.
 //   host_driver run|hidden|fail|console HOST_EXE [ARGUMENTS...]
+//   host_driver theme HOST_EXE dark|light|none dark|light|none
 //   host_driver resources EXE
 #include <windows.h>
 
@@ -65,10 +66,15 @@ std::wstring quote(const std::wstring& argument) {
   return out + L"\"";
 }
 
-std::wstring stderrPath() {
+// The stand-in engine's log; the host's output goes beside it.
+std::wstring logPath() {
   wchar_t buffer[1024];
   const DWORD length = ::GetEnvironmentVariableW(L"TAZRA_TEST_ENGINE_LOG", buffer, 1024);
-  return (length > 0 && length < 1024 ? std::wstring(buffer, length) : std::wstring(L"host")) + L".stderr";
+  return length > 0 && length < 1024 ? std::wstring(buffer, length) : std::wstring(L"host.log");
+}
+
+std::wstring stderrPath() {
+  return logPath() + L".stderr";
 }
 
 struct Host {
@@ -313,6 +319,44 @@ int resources(const std::wstring& exe) {
   return 0;
 }
 
+constexpr const wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+
+// "dark", "light" or "none" (the value absent).
+void setTheme(const std::wstring& theme) {
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, kThemeKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr))
+    return;
+  if (theme == L"none") {
+    ::RegDeleteValueW(key, L"AppsUseLightTheme");
+  } else {
+    const DWORD light = theme == L"light" ? 1 : 0;
+    ::RegSetValueExW(key, L"AppsUseLightTheme", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&light),
+                     sizeof(light));
+  }
+  ::RegCloseKey(key);
+}
+
+// Starts the host with the title-bar theme `before`, switches Windows to `after` while it runs and tells
+// the window, as Windows does.
+int theme(const std::wstring& exe, const std::wstring& before, const std::wstring& after) {
+  setTheme(before);
+  Host host = launch(exe, {});
+  if (!host.started) return 1;
+  HWND window = waitForWindow(host);
+  report("window", window ? "1" : "0");
+  settle(window);
+  // Marks the switch in the engine's log, so the tests can tell the title bar's start from its update.
+  if (FILE* f = _wfopen(logPath().c_str(), L"ab")) {
+    std::fprintf(f, "driver_theme_switched\n");
+    std::fclose(f);
+  }
+  setTheme(after);
+  ::SendMessageW(window, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+  finish(host, window);
+  setTheme(L"none");
+  return 0;
+}
+
 // The host started from a console without standard handles: what it prints must land on that console.
 int console(const std::wstring& exe, const std::vector<std::wstring>& arguments) {
   ::FreeConsole();
@@ -351,6 +395,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::wstring> arguments;
   for (int i = 3; i < argc; ++i) arguments.push_back(unescape(argv[i]));
   if (scenario == L"console") return console(exe, arguments);
+  if (scenario == L"theme" && arguments.size() == 2) return theme(exe, arguments[0], arguments[1]);
   Host host = launch(exe, arguments);
   if (!host.started) return 1;
   if (scenario == L"run") return run(host);
