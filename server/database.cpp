@@ -124,7 +124,10 @@ bool Database::exec(const QString& sql, const QVariantList& args, QSqlQuery* out
     qWarning("sql prepare failed: %s: %s", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
     return false;
   }
-  for (const QVariant& a : args) q.addBindValue(a);
+  // A null QString would bind SQL NULL; every text column here is NOT NULL with '' for "none".
+  for (const QVariant& a : args)
+    q.addBindValue(a.typeId() == QMetaType::QString && a.toString().isNull() ? QVariant(QStringLiteral(""))
+                                                                             : a);
   if (!q.exec()) {
     qWarning("sql failed: %s: %s", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
     return false;

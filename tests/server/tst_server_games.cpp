@@ -1,0 +1,243 @@
+// Whole games through the real server over TLS on loopback: friendly play, rooms with rounds and the move
+// clock, resignation, disconnects with and without a return, and refused moves.
+#include <QtTest>
+
+#include "move_generator.h"
+#include "server_fixture.h"
+
+class TstServerGames : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TestServer> _server;
+  int _guest = 0;
+
+  // A connected, greeted client.
+  std::unique_ptr<TestClient> player(const QString& name) {
+    auto c = std::make_unique<TestClient>();
+    if (!c->open(_server->port())) return nullptr;
+    c->hello(QString("g_games_%1_%2").arg(QCoreApplication::applicationPid()).arg(++_guest), name);
+    return c->publicId.isEmpty() ? nullptr : std::move(c);
+  }
+
+ private slots:
+  void initTestCase() { QVERIFY(TestPki::instance().ok); }
+  void init() {
+    _server = std::make_unique<TestServer>();
+    _server->cfg.graceMs = 1000;
+    QVERIFY(_server->start());
+  }
+  void cleanup() { _server.reset(); }
+
+  void wholeFriendlyGame() {
+    auto a = player("Amina"), b = player("Bilal");
+    QVERIFY(a && b);
+    a->send({{"type", "queue_random"}});
+    b->send({{"type", "queue_random"}});
+    const QJsonObject fa = a->waitFor("match_found"), fb = b->waitFor("match_found");
+    QCOMPARE(fa["opponent"].toObject()["publicId"].toString(), b->publicId);
+    QCOMPARE(fa["opponent"].toObject()["name"].toString(), QString("Bilal"));
+    QCOMPARE(fb["opponent"].toObject()["name"].toString(), QString("Amina"));
+    QCOMPARE(fa["yourPlayer"].toInt() + fb["yourPlayer"].toInt(), 3);
+    QCOMPARE(fa["youStart"].toBool(), fa["yourPlayer"].toInt() == 1);
+    QCOMPARE(fa["rounds"].toInt(), 1);
+    QCOMPARE(fa["secondsPerMove"].toInt(), 0);
+    QCOMPARE(fa["ranked"].toBool(), false);
+
+    Seat sa{a.get(), fa["yourPlayer"].toInt()}, sb{b.get(), fb["yourPlayer"].toInt()};
+    QRandomGenerator rng(7);
+    QVERIFY(playToEnd(sa, sb, rng));
+    QCOMPARE(sa.gameOver, sb.gameOver);
+    const int winner = sa.gameOver["winner"].toInt();
+    QCOMPARE(sa.gameOver["reason"].toString(), QString(winner == 0 ? "draw" : "win"));
+    QCOMPARE(winner, sa.ctl.isDraw ? 0 : sa.ctl.winner);
+
+    for (Seat* s : {&sa, &sb}) {
+      const QJsonObject upd = s->client->waitFor("profile_update");
+      QCOMPARE(upd["reason"].toString(), QString("match"));
+      QCOMPARE(upd["ranked"].toBool(), false);
+      const int outcome = winner == 0 ? 0 : winner == s->me ? 1 : -1;
+      QCOMPARE(upd["baraaAwarded"].toInt(), outcome > 0 ? 40 : outcome == 0 ? 15 : 5);
+      QCOMPARE(upd["wallet"].toObject()["baraa"].toInt(), upd["baraaAwarded"].toInt());
+      QCOMPARE(upd["stats"].toObject()["games"].toInt(), 1);
+      QCOMPARE(upd["newAchievements"].toArray().contains("first_win"), outcome > 0);
+      const QJsonObject prof = s->client->waitFor("profile");
+      QCOMPARE(prof["stats"].toObject()["wins"].toInt(), outcome > 0 ? 1 : 0);
+    }
+    // Both players are free again.
+    a->send({{"type", "queue_random"}});
+    b->send({{"type", "queue_random"}});
+    QVERIFY(!a->waitFor("match_found").isEmpty());
+  }
+
+  // Three rounds with a 15-second clock nobody answers: each silent turn loses its round.
+  void threeRoundRoomWithTimeout() {
+    auto a = player("Host"), b = player("Guest"), c = player("Late");
+    QVERIFY(a && b && c);
+    a->send({{"type", "create_room"},
+             {"password", " secret "},
+             {"config", QJsonObject{{"rounds", 3}, {"secondsPerMove", 15}, {"roomId", "room_oasis"}}}});
+    const QString code = a->waitFor("room_created")["code"].toString();
+    QVERIFY(QRegularExpression("^[A-Z0-9]{6}$").match(code).hasMatch());
+
+    a->send({{"type", "join_room"}, {"code", code}, {"password", "secret"}});
+    QVERIFY(!a->waitFor("error")["message"].toString().isEmpty());
+    b->send({{"type", "join_room"}, {"code", code}, {"password", "wrong"}});
+    QCOMPARE(b->waitFor("error")["message"].toString(), QString("كلمة السر غير صحيحة"));
+    b->send({{"type", "join_room"}, {"code", "ZZZZZZ"}, {"password", "secret"}});
+    QCOMPARE(b->waitFor("error")["message"].toString(), QString("لا توجد غرفة بهذا الكود"));
+    b->send({{"type", "join_room"}, {"code", code.toLower()}, {"password", "secret"}});
+    const QJsonObject fa = a->waitFor("match_found"), fb = b->waitFor("match_found");
+    QCOMPARE(fb["rounds"].toInt(), 3);
+    QCOMPARE(fb["secondsPerMove"].toInt(), 15);
+    QCOMPARE(fb["room"].toString(), QString("room_oasis"));
+    c->send({{"type", "join_room"}, {"code", code}, {"password", "secret"}});
+    QCOMPARE(c->waitFor("error")["message"].toString(), QString("الغرفة ممتلئة"));
+
+    Seat sa{a.get(), fa["yourPlayer"].toInt()}, sb{b.get(), fb["yourPlayer"].toInt()};
+    Seat& p1 = sa.me == 1 ? sa : sb;
+    // Round 1: player 1 starts and stays silent.
+    QCOMPARE(a->waitFor("move_timeout", 3000)["player"].toInt(), 1);
+    QJsonObject over = a->waitFor("round_over");
+    QCOMPARE(over["roundWinner"].toInt(), 2);
+    QCOMPARE(b->waitFor("move_timeout")["player"].toInt(), 1);
+    QCOMPARE(b->waitFor("round_over")["scoreP2"].toInt(), 1);
+    QJsonObject start = b->waitFor("round_start");
+    QCOMPARE(start["round"].toInt(), 2);
+    QCOMPARE(start["youStart"].toBool(), sb.me == 2);
+    QCOMPARE(start["scoreP2"].toInt(), 1);
+    // Round 2: player 2 starts and stays silent.
+    QCOMPARE(b->waitFor("move_timeout", 3000)["player"].toInt(), 2);
+    QCOMPARE(b->waitFor("round_over")["roundWinner"].toInt(), 1);
+    // Round 3: player 1 moves once, then player 2 runs out of time.
+    a->clear();
+    b->clear();
+    p1.ctl.reset();
+    QRandomGenerator rng(3);
+    p1.client->send({{"type", "move"}, {"move", randomLegalMove(p1.ctl.state, rng)}});
+    QCOMPARE(a->waitFor("move_applied")["byPlayer"].toInt(), 1);
+    QCOMPARE(a->waitFor("move_timeout", 3000)["player"].toInt(), 2);
+    const QJsonObject end = b->waitFor("game_over");
+    QCOMPARE(end["winner"].toInt(), 1);
+    QCOMPARE(end["scoreP1"].toInt(), 2);
+    QCOMPARE(end["scoreP2"].toInt(), 1);
+    QCOMPARE(end["reason"].toString(), QString("win"));
+  }
+
+  void resign() {
+    auto a = player("A"), b = player("B");
+    QVERIFY(a && b);
+    Seat sa, sb;
+    QVERIFY(meetFriendly(*a, *b, sa, sb));
+    a->send({{"type", "resign"}});
+    for (TestClient* c : {a.get(), b.get()}) {
+      const QJsonObject end = c->waitFor("game_over");
+      QCOMPARE(end["reason"].toString(), QString("resign"));
+      QCOMPARE(end["winner"].toInt(), sb.me);
+    }
+    QCOMPARE(b->waitFor("profile_update")["stats"].toObject()["wins"].toInt(), 1);
+    QCOMPARE(a->waitFor("profile_update")["stats"].toObject()["losses"].toInt(), 1);
+    // A second resignation after the end changes nothing.
+    a->send({{"type", "resign"}});
+    QVERIFY(!b->sees("game_over", 200));
+  }
+
+  void disconnectAndReturnWithinGrace() {
+    auto a = player("Stay");
+    QVERIFY(a);
+    auto b = std::make_unique<TestClient>();
+    QVERIFY(b->open(_server->port()));
+    const QString guest = "g_return_" + QString::number(QCoreApplication::applicationPid());
+    const QString bId = b->hello(guest, "Back");
+    Seat sa, sb;
+    QVERIFY(meetFriendly(*a, *b, sa, sb));
+    // One move first, so the returning player must get the real position back.
+    QRandomGenerator rng(11);
+    Seat& p1 = sa.me == 1 ? sa : sb;
+    p1.client->send({{"type", "move"}, {"move", randomLegalMove(p1.ctl.state, rng)}});
+    QVERIFY(readTurn(sa) && readTurn(sb));
+
+    b->abort();
+    b.reset();
+    QVERIFY(!a->waitFor("opponent_disconnected").isEmpty());
+    auto back = std::make_unique<TestClient>();
+    QVERIFY(back->open(_server->port()));
+    QCOMPARE(back->hello(guest, "Back"), bId);
+    const QJsonObject again = back->waitFor("match_found");
+    QCOMPARE(again["yourPlayer"].toInt(), sb.me);
+    const QJsonObject st = back->waitFor("state");
+    QCOMPARE(st["board"].toArray(), sa.ctl.state.toBoardJson());
+    QCOMPARE(st["currentPlayer"].toInt(), 2);
+
+    // Play continues: player 2 (whoever it is now) moves, and the grace timer no longer ends the game.
+    Seat resumed{back.get(), sb.me};
+    resumed.apply(st);
+    Seat& p2 = sa.me == 2 ? sa : resumed;
+    p2.client->send({{"type", "move"}, {"move", randomLegalMove(p2.ctl.state, rng)}});
+    QCOMPARE(a->waitFor("move_applied")["byPlayer"].toInt(), 2);
+    QVERIFY(!a->sees("game_over", _server->cfg.graceMs + 300));
+  }
+
+  void disconnectWithoutReturn() {
+    auto a = player("Stay"), b = player("Gone");
+    QVERIFY(a && b);
+    Seat sa, sb;
+    QVERIFY(meetFriendly(*a, *b, sa, sb));
+    const QString goneId = b->publicId;
+    b->abort();
+    QVERIFY(!a->waitFor("opponent_disconnected").isEmpty());
+    const QJsonObject end = a->waitFor("game_over", 5000);
+    QCOMPARE(end["reason"].toString(), QString("disconnect"));
+    QCOMPARE(end["winner"].toInt(), sa.me);
+    QCOMPARE(a->waitFor("profile_update")["stats"].toObject()["wins"].toInt(), 1);
+    const auto gone = _server->hub().players().load(goneId);
+    QVERIFY(gone);
+    QCOMPARE(gone->losses, 1);
+  }
+
+  void refusedMoves_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("out of turn") << "turn";
+    QTest::newRow("not a legal move") << "illegal";
+    QTest::newRow("not a move object") << "malformed";
+    QTest::newRow("legal path, wrong promotion flag") << "flag";
+  }
+  void refusedMoves() {
+    QFETCH(QString, kind);
+    auto a = player("A"), b = player("B");
+    QVERIFY(a && b);
+    Seat sa, sb;
+    QVERIFY(meetFriendly(*a, *b, sa, sb));
+    Seat& mover = sa.me == 1 ? sa : sb;
+    Seat& waiter = sa.me == 1 ? sb : sa;
+    const Move legal = MoveGenerator::allLegalMoves(mover.ctl.state, 1).front();
+    QJsonValue sent;
+    Seat* sender = &mover;
+    if (kind == "turn") {
+      GameState s = waiter.ctl.state;
+      sent = MoveGenerator::allLegalMoves(s, 2).front().toJson();
+      sender = &waiter;
+    } else if (kind == "illegal") {
+      sent = QJsonObject{
+          {"fromR", 8}, {"fromC", 0}, {"toR", 0}, {"toC", 8}, {"path", QJsonArray{QJsonArray{0, 8}}}};
+    } else if (kind == "malformed") {
+      sent = "e2e4";
+    } else {
+      QJsonObject j = legal.toJson();
+      j["promotes"] = true;
+      sent = j;
+    }
+    sender->client->send({{"type", "move"}, {"move", sent}});
+    QVERIFY(!sender->client->waitFor("invalid_move").isEmpty());
+    const QJsonObject st = sender->client->next();
+    QCOMPARE(st["type"].toString(), QString("state"));
+    QCOMPARE(st["currentPlayer"].toInt(), 1);
+    QCOMPARE(st["board"].toArray(), GameState::initial().toBoardJson());
+    QVERIFY(!(sender == &mover ? waiter : mover).client->sees("move_applied", 150));
+    // The right move is still accepted afterwards.
+    mover.client->send({{"type", "move"}, {"move", legal.toJson()}});
+    QCOMPARE(waiter.client->waitFor("move_applied")["byPlayer"].toInt(), 1);
+  }
+};
+
+QTEST_GUILESS_MAIN(TstServerGames)
+#include "tst_server_games.moc"
