@@ -233,6 +233,8 @@ class WindowsHostTest : public QObject {
     QVERIFY(at("force_redraw") < at("frame visible=0"));
     QCOMPARE(run.logWith("after_frame"), QStringList{"after_frame visible=1"});
     QVERIFY2(run.stderrLines().isEmpty(), qPrintable(run.stderrLines().join('\n')));
+    // Started normally with its output redirected, the host leaves the streams alone.
+    QVERIFY(run.logWith("resync_output").isEmpty());
     verifyClosedCleanly(run);
   }
 
@@ -368,6 +370,16 @@ class WindowsHostTest : public QObject {
     const QStringList console = run.report.values("console");
     QVERIFY2(console.join('\n').contains("tazra_desktop: cannot load "), qPrintable(console.join('\n')));
     QVERIFY(console.join('\n').contains("tazra_engine.dll"));
+  }
+
+  void debuggerWithoutConsoleGetsOwnConsole() {
+    const Run run = drive("debugger", install_, {}, {{"TAZRA_TEST_ENGINE_FRAME", "never"}});
+    QCOMPARE(run.value("started"), QString("1"));
+    QCOMPARE(run.value("window"), QString("1"));
+    QCOMPARE(run.value("exit"), QString("0"));
+    // The new console's streams are handed to the engine before anything else happens.
+    QCOMPARE(run.logWith("resync_output").size(), 1);
+    QCOMPARE(run.log.indexOf("resync_output"), 0);
   }
 
   void windowClassLivesWithWindowObjects() {

@@ -3,7 +3,7 @@
 // included, which no Unix command line can carry) and %% for a percent sign.
 //   host_driver run|hidden|fail|console HOST_EXE [ARGUMENTS...]
 //   host_driver theme HOST_EXE dark|light|none dark|light|none
-//   host_driver resources EXE
+//   host_driver resources|debugger EXE
 #include <windows.h>
 
 #include <cstdio>
@@ -357,6 +357,56 @@ int theme(const std::wstring& exe, const std::wstring& before, const std::wstrin
   return 0;
 }
 
+// The host started under a debugger (this driver) from no console: it makes a console of its own.
+int debugger(const std::wstring& exe) {
+  ::FreeConsole();
+  std::wstring commandLine = quote(exe);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS,
+                        nullptr, nullptr, &startup, &process)) {
+    report("started", "0");
+    return 1;
+  }
+  report("started", "1");
+  bool windowSeen = false;
+  bool firstBreakpoint = true;
+  DWORD exitCode = 99;
+  for (DWORD waited = 0; waited < 2 * kStartTimeoutMs; waited += 10) {
+    DEBUG_EVENT event{};
+    if (::WaitForDebugEvent(&event, 10)) {
+      DWORD status = DBG_CONTINUE;
+      if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT) {
+        const bool initial =
+            firstBreakpoint && event.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT;
+        firstBreakpoint = false;
+        if (!initial) status = DBG_EXCEPTION_NOT_HANDLED;
+      } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && event.u.LoadDll.hFile) {
+        ::CloseHandle(event.u.LoadDll.hFile);
+      } else if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT && event.u.CreateProcessInfo.hFile) {
+        ::CloseHandle(event.u.CreateProcessInfo.hFile);
+      }
+      const bool ended = event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT;
+      if (ended) exitCode = event.u.ExitProcess.dwExitCode;
+      ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+      if (ended) break;
+      continue;
+    }
+    if (!windowSeen) {
+      if (HWND window = findHostWindow(process.dwProcessId)) {
+        windowSeen = true;
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+      }
+    }
+  }
+  report("window", windowSeen ? "1" : "0");
+  report("exit", std::to_string(exitCode));
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return 0;
+}
+
 // The host started from a console without standard handles: what it prints must land on that console.
 int console(const std::wstring& exe, const std::vector<std::wstring>& arguments) {
   ::FreeConsole();
@@ -386,12 +436,14 @@ int console(const std::wstring& exe, const std::vector<std::wstring>& arguments)
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: host_driver run|hidden|fail|console|resources EXE [ARGUMENTS...]\n");
+    std::fprintf(stderr,
+                 "usage: host_driver run|hidden|fail|console|theme|debugger|resources EXE [ARGUMENTS...]\n");
     return 2;
   }
   const std::wstring scenario = argv[1];
   const std::wstring exe = unescape(argv[2]);
   if (scenario == L"resources") return resources(exe);
+  if (scenario == L"debugger") return debugger(exe);
   std::vector<std::wstring> arguments;
   for (int i = 3; i < argc; ++i) arguments.push_back(unescape(argv[i]));
   if (scenario == L"console") return console(exe, arguments);
