@@ -123,7 +123,8 @@ double TazraAi::_negamax(int depth, int side, double alpha, double beta, int ply
   if (_budgetSpent()) throw _TimeUp{};
   // Captures are compulsory, so "the first move is a capture" is "a capture exists". Below the nominal
   // depth a quiet position is scored without listing its moves: only whether one exists matters.
-  const bool capture = _board.hasCapture(side);
+  const AiBits capturers = _board.capturers(side);
+  const bool capture = capturers.any();
   if (depth < 1) {
     if (!capture) return _board.hasSimpleMove(side) ? _board.evaluate(side) : -kAiWin - depth;
     if (depth < -2) return _board.evaluate(side);
@@ -131,7 +132,7 @@ double TazraAi::_negamax(int depth, int side, double alpha, double beta, int ply
   MoveList& moves = _stack[static_cast<std::size_t>(ply)];
   std::size_t n = 0;
   if (capture) {
-    n = _board.captureMoves(side, moves);
+    n = _board.captureMoves(side, capturers, moves);
   } else {
     n = _board.simpleMoves(side, moves);
   }

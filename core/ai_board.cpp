@@ -85,32 +85,35 @@ struct ChainWalk {
     std::copy_n(path.begin(), depth, m.path.begin());
   }
 
-  void jump(uint8_t capSq, uint8_t landing, bool isKing, bool promotedSoFar) {
+  template <bool King>
+  void jump(uint8_t capSq, uint8_t landing, bool promotedSoFar) {
     const uint8_t v = cells[capSq];
     cells[capSq] = 0;
-    const bool promotedNow = !isKing && rowOf(landing) == promotion;
+    const bool promotedNow = !King && rowOf(landing) == promotion;
     cap[depth] = capSq;
     capCode[depth] = v;
     path[depth] = landing;
     ++depth;
-    if (!expand(landing, isKing || promotedNow, promotedSoFar || promotedNow)) {
-      record(landing, promotedSoFar || promotedNow);
-    }
+    const bool more = King || promotedNow ? expand<true>(landing, promotedSoFar || promotedNow)
+                                          : expand<false>(landing, promotedSoFar);
+    if (!more) record(landing, promotedSoFar || promotedNow);
     --depth;
     cells[capSq] = v;
   }
 
-  bool expand(int cur, bool isKing, bool promotedSoFar) {
+  // Follows every jump from `cur`, in direction order; false when there is none.
+  template <bool King>
+  bool expand(int cur, bool promotedSoFar) {
     const SquareRays& sr = rays[cur];
     bool any = false;
     for (int d = 0; d < sr.count; ++d) {
       const Ray& ray = sr.rays[d];
-      if (!isKing) {
+      if constexpr (!King) {
         if (ray.len < 2) continue;
         const uint8_t v = cells[ray.sq[0]];
         if (v == 0 || ownerOfCode(v) == player || cells[ray.sq[1]] != 0) continue;
         any = true;
-        jump(ray.sq[0], ray.sq[1], false, promotedSoFar);
+        jump<false>(ray.sq[0], ray.sq[1], promotedSoFar);
       } else {
         int i = 0;
         while (i < ray.len && cells[ray.sq[i]] == 0) ++i;
@@ -118,7 +121,7 @@ struct ChainWalk {
         const uint8_t capSq = ray.sq[i];
         for (int j = i + 1; j < ray.len && cells[ray.sq[j]] == 0; ++j) {
           any = true;
-          jump(capSq, ray.sq[j], true, promotedSoFar);
+          jump<true>(capSq, ray.sq[j], promotedSoFar);
         }
       }
     }
@@ -219,14 +222,18 @@ AiBits AiBoard::capturers(int player) const {
   return out;
 }
 
-std::size_t AiBoard::captureMoves(int player, MoveList& list) {
+std::size_t AiBoard::captureMoves(int player, AiBits capturers, MoveList& list) {
   ChainWalk walk{cells, list, boardRays(), player, promotionRow(player)};
-  capturers(player).forEach([&](int sq) {
+  capturers.forEach([&](int sq) {
     const uint8_t v = cells[sq];
     walk.origin = static_cast<uint8_t>(sq);
     walk.piece = v;
     cells[sq] = 0;
-    walk.expand(sq, isKingCode(v), false);
+    if (isKingCode(v)) {
+      walk.expand<true>(sq, false);
+    } else {
+      walk.expand<false>(sq, false);
+    }
     cells[sq] = v;
   });
   return walk.n;

@@ -55,9 +55,9 @@ class AiBoard {
   // The simple moves of `player`, in the generator's order; only called when it has no capture.
   // Fills list[0..n) and returns n, reusing the entries already there.
   std::size_t simpleMoves(int player, MoveList& list) const;
-  // The capture moves of `player` (maximum captures only), in the generator's order; only called when it
-  // has a capture. Fills list[0..n) and returns n like simpleMoves.
-  std::size_t captureMoves(int player, MoveList& list);
+  // The capture moves of `player` (maximum captures only), in the generator's order, given its
+  // `capturers()`. Fills list[0..n) and returns n like simpleMoves.
+  std::size_t captureMoves(int player, AiBits capturers, MoveList& list);
   // Sum over pieces in row and column order of their worth, added for `side`'s pieces and subtracted for
   // the others', or the win score when a side has no piece.
   double evaluate(int side) const;
