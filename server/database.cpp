@@ -120,15 +120,18 @@ std::unique_ptr<Database> Database::open(const QString& spec, const QString& dat
 bool Database::exec(const QString& sql, const QVariantList& args, QSqlQuery* out) {
   QSqlQuery q(_db);
   q.setForwardOnly(true);
-  if (!q.prepare(sql)) {
-    qWarning("sql prepare failed: %s: %s", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
-    return false;
+  bool ok = false;
+  if (args.isEmpty()) {
+    // Fixed statements (schema changes among them, which PostgreSQL cannot prepare) run as they are.
+    ok = q.exec(sql);
+  } else if (q.prepare(sql)) {
+    // A null QString would bind SQL NULL; every text column here is NOT NULL with '' for "none".
+    for (const QVariant& a : args)
+      q.addBindValue(a.typeId() == QMetaType::QString && a.toString().isNull() ? QVariant(QStringLiteral(""))
+                                                                               : a);
+    ok = q.exec();
   }
-  // A null QString would bind SQL NULL; every text column here is NOT NULL with '' for "none".
-  for (const QVariant& a : args)
-    q.addBindValue(a.typeId() == QMetaType::QString && a.toString().isNull() ? QVariant(QStringLiteral(""))
-                                                                             : a);
-  if (!q.exec()) {
+  if (!ok) {
     qWarning("sql failed: %s: %s", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
     return false;
   }
