@@ -17,6 +17,9 @@ struct Tables {
   // Nodes from which one (two) steps along a direction stay on the board, along a line of that node.
   std::array<AiBits, 8> from1{};
   std::array<AiBits, 8> from2{};
+  // Nodes along each direction of each node, nearest first, and the steps between two nodes on a line.
+  std::array<std::array<AiBits, 8>, kNodeCount> ray{};
+  std::array<std::array<uint8_t, kNodeCount>, kNodeCount> steps{};
   // Signed worth [side - 1][code][sq]: plus for the side's own pieces, minus for the others'.
   std::array<std::array<std::array<double, kNodeCount>, 5>, 2> worth{};
 };
@@ -29,6 +32,11 @@ Tables buildTables() {
       if (d >= 4 && !isDiagonalNode(r, c)) continue;
       if (onBoard(r + kDir[d][0], c + kDir[d][1])) t.from1[d].set(sq);
       if (onBoard(r + 2 * kDir[d][0], c + 2 * kDir[d][1])) t.from2[d].set(sq);
+      for (int n = 1; onBoard(r + n * kDir[d][0], c + n * kDir[d][1]); ++n) {
+        const int to = squareOf(r + n * kDir[d][0], c + n * kDir[d][1]);
+        t.ray[sq][d].set(to);
+        t.steps[sq][to] = static_cast<uint8_t>(n);
+      }
     }
     // Written exactly as the evaluation defines a piece's worth, so every sum matches to the last bit.
     const int k = 4 - std::max(std::abs(r - 4), std::abs(c - 4));
@@ -49,6 +57,25 @@ const Tables& tables() {
   return gTables;
 }
 
+// The first occupied node from `sq` along direction `d`, or -1.
+[[gnu::always_inline]] inline int firstOnRay(AiBits occupied, int sq, int d) {
+  const AiBits b = occupied & gTables.ray[sq][d];
+  if (kOffset[d] > 0) {
+    if (b.lo) return std::countr_zero(b.lo);
+    return b.hi ? 64 + std::countr_zero(b.hi) : -1;
+  }
+  if (b.hi) return 127 - std::countl_zero(b.hi);
+  return b.lo ? 63 - std::countl_zero(b.lo) : -1;
+}
+
+// A king on `sq` can jump the first piece along `d`: an opponent's, with an empty node right behind it.
+bool kingJumps(const Cells& cells, AiBits occupied, int sq, int d, const Ray& ray, int player) {
+  const int first = firstOnRay(occupied, sq, d);
+  if (first < 0 || ownerOfCode(cells[first]) == player) return false;
+  const int behind = gTables.steps[sq][first];
+  return behind < ray.len && cells[ray.sq[behind]] == 0;
+}
+
 // The rules generator's chain walk, writing into reused list entries instead of fresh ones: the moving piece
 // is lifted for the whole walk and each jumped piece is off the board while the chain goes on.
 struct ChainWalk {
@@ -59,6 +86,7 @@ struct ChainWalk {
   int promotion;
   uint8_t origin = 0;
   uint8_t piece = 0;
+  AiBits occupied;  // in step with cells: the moving piece and the jumped ones are off
   std::size_t n = 0;
   int best = 0;
   int depth = 0;
@@ -89,6 +117,7 @@ struct ChainWalk {
   void jump(uint8_t capSq, uint8_t landing, bool promotedSoFar) {
     const uint8_t v = cells[capSq];
     cells[capSq] = 0;
+    occupied.clear(capSq);
     const bool promotedNow = !King && rowOf(landing) == promotion;
     cap[depth] = capSq;
     capCode[depth] = v;
@@ -99,6 +128,7 @@ struct ChainWalk {
     if (!more) record(landing, promotedSoFar || promotedNow);
     --depth;
     cells[capSq] = v;
+    occupied.set(capSq);
   }
 
   // Follows every jump from `cur`, in direction order; false when there is none.
@@ -115,13 +145,11 @@ struct ChainWalk {
         any = true;
         jump<false>(ray.sq[0], ray.sq[1], promotedSoFar);
       } else {
-        int i = 0;
-        while (i < ray.len && cells[ray.sq[i]] == 0) ++i;
-        if (i >= ray.len || ownerOfCode(cells[ray.sq[i]]) == player) continue;
-        const uint8_t capSq = ray.sq[i];
-        for (int j = i + 1; j < ray.len && cells[ray.sq[j]] == 0; ++j) {
+        const int first = firstOnRay(occupied, cur, d);
+        if (first < 0 || ownerOfCode(cells[first]) == player) continue;
+        for (int j = gTables.steps[cur][first]; j < ray.len && cells[ray.sq[j]] == 0; ++j) {
           any = true;
-          jump<true>(capSq, ray.sq[j], promotedSoFar);
+          jump<true>(static_cast<uint8_t>(first), ray.sq[j], promotedSoFar);
         }
       }
     }
@@ -181,16 +209,12 @@ bool AiBoard::hasCapture(int player) const {
   const AiBits myKings = mine & _kings;
   if (!myKings.any()) return false;
   const auto& rays = boardRays();
+  const AiBits occupied = mine | theirs;
   bool found = false;
   myKings.forEach([&](int sq) {
-    if (found) return;
     const SquareRays& sr = rays[sq];
-    for (int d = 0; d < sr.count && !found; ++d) {
-      const Ray& ray = sr.rays[d];
-      int i = 0;
-      while (i < ray.len && cells[ray.sq[i]] == 0) ++i;
-      found = i + 1 < ray.len && ownerOfCode(cells[ray.sq[i]]) != player && cells[ray.sq[i + 1]] == 0;
-    }
+    for (int d = 0; d < sr.count && !found; ++d)
+      found = kingJumps(cells, occupied, sq, d, sr.rays[d], player);
   });
   return found;
 }
@@ -207,13 +231,11 @@ AiBits AiBoard::capturers(int player) const {
     out = out | (men & t.from2[d] & theirs.shifted(-o) & empty.shifted(-2 * o));
   }
   const auto& rays = boardRays();
+  const AiBits occupied = mine | theirs;
   (mine & _kings).forEach([&](int sq) {
     const SquareRays& sr = rays[sq];
     for (int d = 0; d < sr.count; ++d) {
-      const Ray& ray = sr.rays[d];
-      int i = 0;
-      while (i < ray.len && cells[ray.sq[i]] == 0) ++i;
-      if (i + 1 < ray.len && ownerOfCode(cells[ray.sq[i]]) != player && cells[ray.sq[i + 1]] == 0) {
+      if (kingJumps(cells, occupied, sq, d, sr.rays[d], player)) {
         out.set(sq);
         return;
       }
@@ -224,17 +246,20 @@ AiBits AiBoard::capturers(int player) const {
 
 std::size_t AiBoard::captureMoves(int player, AiBits capturers, MoveList& list) {
   ChainWalk walk{cells, list, boardRays(), player, promotionRow(player)};
+  walk.occupied = _own[0] | _own[1];
   capturers.forEach([&](int sq) {
     const uint8_t v = cells[sq];
     walk.origin = static_cast<uint8_t>(sq);
     walk.piece = v;
     cells[sq] = 0;
+    walk.occupied.clear(sq);
     if (isKingCode(v)) {
       walk.expand<true>(sq, false);
     } else {
       walk.expand<false>(sq, false);
     }
     cells[sq] = v;
+    walk.occupied.set(sq);
   });
   return walk.n;
 }
