@@ -1,0 +1,167 @@
+#include "wilaya_picker.h"
+
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "elements/gold_text.h"
+#include "models/wilaya.h"
+#include "theme.h"
+
+namespace {
+
+constexpr int kCardWidth = 340;
+constexpr int kRowHeight = 48;
+constexpr int kTitleHeight = 56;
+
+// One wilaya: its name in sand, and the tick on the current one at the far end.
+class WilayaRow : public QAbstractButton {
+ public:
+  WilayaRow(const QString& name, bool marked, QWidget* parent) : QAbstractButton(parent), _marked(marked) {
+    setText(name);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(kRowHeight);
+    setAttribute(Qt::WA_Hover);
+    setAccessibleName(name);
+  }
+  bool marked() const { return _marked; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(8, 2, -8, -2);
+    if (isDown() || underMouse()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(withOpacity(TazraPalette::gold, isDown() ? 0.22 : 0.12));
+      p.drawRoundedRect(r, 10, 10);
+    }
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF textRect = r.adjusted(14, 0, -14, 0);
+    p.setPen(argb(TazraPalette::sand));
+    p.setFont(cairoFont(15, _marked ? 700 : 500));
+    p.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+    if (_marked) {
+      p.setPen(argb(TazraPalette::lightGold));
+      p.setFont(iconFont(22));
+      p.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight),
+                 materialIcon(u"check_circle"));
+    }
+  }
+
+ private:
+  bool _marked;
+};
+
+}  // namespace
+
+WilayaPicker::WilayaPicker(const std::optional<QString>& current, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), _current(current) {
+  setObjectName(QStringLiteral("wilayaPicker"));
+  setWindowTitle(QStringLiteral("اختر ولايتك"));
+  setLayoutDirection(Qt::RightToLeft);
+  setModal(true);
+  setAttribute(Qt::WA_TranslucentBackground);
+
+  _card = new QWidget(this);
+  _card->setObjectName(QStringLiteral("wilayaPickerCard"));
+  auto* column = new QVBoxLayout(_card);
+  column->setContentsMargins(8, 12, 8, 12);
+  column->setSpacing(4);
+  GoldTextStyle titleStyle;
+  titleStyle.fontSize = 18;
+  titleStyle.weight = 700;
+  auto* title = new GoldText(QStringLiteral("اختر ولايتك"), titleStyle, _card);
+  title->setFixedHeight(kTitleHeight - 12);
+  column->addWidget(title);
+
+  auto* scroll = new QScrollArea(_card);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical { background: transparent; width: 6px; margin: 4px 0; }"
+      "QScrollBar::handle:vertical { background: rgba(214, 166, 74, 140); border-radius: 3px; min-height: "
+      "28px; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+  auto* list = new QWidget(scroll);
+  auto* rows = new QVBoxLayout(list);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  const QList<Wilaya>& table = wilayas();
+  for (int i = 0; i < table.size(); ++i) {
+    auto* row = new WilayaRow(table[i].name, _current && *_current == table[i].code, list);
+    row->setObjectName(QStringLiteral("wilaya_") + table[i].code);
+    connect(row, &QAbstractButton::clicked, this, [this, i] { _choose(i); });
+    rows->addWidget(row);
+    _rows.append(row);
+  }
+  rows->addStretch();
+  scroll->setWidget(list);
+  list->setAutoFillBackground(false);  // setWidget turns it on; the card's bark shows through
+  column->addWidget(scroll, 1);
+}
+
+bool WilayaPicker::isMarked(int row) const {
+  return row >= 0 && row < _rows.size() && static_cast<const WilayaRow*>(_rows[row])->marked();
+}
+
+void WilayaPicker::_choose(int row) {
+  _chosen = wilayas().at(row).code;
+  accept();
+}
+
+QRect WilayaPicker::cardRect() const {
+  return _card->geometry();
+}
+
+void WilayaPicker::_place() {
+  const int listHeight = static_cast<int>(wilayas().size()) * kRowHeight + 24;
+  const int height = std::min({kMaxHeight, kTitleHeight + listHeight, std::max(160, this->height() - 48)});
+  const int width = std::min(kCardWidth, std::max(200, this->width() - 48));
+  _card->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+}
+
+void WilayaPicker::showEvent(QShowEvent* event) {
+  // The dialog covers the caller's window: the dimmed area around the card is the barrier to tap.
+  if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr)
+    setGeometry(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()));
+  else if (width() < kCardWidth + 48)
+    resize(kCardWidth + 48, kMaxHeight + 48);
+  _place();
+  QDialog::showEvent(event);
+}
+
+void WilayaPicker::resizeEvent(QResizeEvent* event) {
+  _place();
+  QDialog::resizeEvent(event);
+}
+
+void WilayaPicker::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(rect(), QColor(0, 0, 0, 138));
+  QPainterPath card;
+  card.addRoundedRect(QRectF(cardRect()), kCornerRadius, kCornerRadius);
+  p.fillPath(card, argb(TazraPalette::bark));
+}
+
+void WilayaPicker::mousePressEvent(QMouseEvent* event) {
+  if (!cardRect().contains(event->position().toPoint())) {
+    reject();
+    return;
+  }
+  QDialog::mousePressEvent(event);
+}
+
+std::optional<QString> showWilayaPicker(QWidget* context, const std::optional<QString>& current) {
+  WilayaPicker picker(current, context);
+  if (picker.exec() != QDialog::Accepted) return std::nullopt;
+  return picker.chosen();
+}
