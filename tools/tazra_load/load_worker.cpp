@@ -152,7 +152,10 @@ void LoadWorker::_tick() {
 void LoadWorker::finish() {
   _stopped = true;
   if (_beat) _beat->stop();
-  for (auto& p : _players)
-    if (p->sentAt >= 0) ++stats.unanswered;
-  emit done();
+  // Moves sent just before the stop get time to come back; only those still missing then count as lost.
+  QTimer::singleShot(3000, this, [this] {
+    for (auto& p : _players)
+      if (p->sentAt >= 0) ++stats.unanswered;
+    emit done();
+  });
 }

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   int readyCount = 0, doneCount = 0;
   QElapsedTimer clock;
   clock.start();
-  qint64 readyAt = -1;
+  qint64 readyAt = -1, stopAt = -1;
   for (int t = 0; t < a.threads; ++t) {
     LoadOptions o;
     o.url = QUrl(QString("wss://%1:%2/tazra-ws").arg(a.host).arg(a.port));
@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
         std::printf("all %d players greeted and queued after %.1f s\n", players, readyAt / 1000.0);
         std::fflush(stdout);
         QTimer::singleShot(a.seconds * 1000, &app, [&] {
+          stopAt = clock.elapsed();
           for (LoadWorker* wk : workers) QMetaObject::invokeMethod(wk, "finish", Qt::QueuedConnection);
         });
       }
@@ -177,11 +178,15 @@ int main(int argc, char** argv) {
 
   LoadStats total;
   for (size_t i = 0; i < workers.size(); ++i) {
+    LoadWorker* w = workers[i];
+    // The worker's sockets live in its thread, so the worker is read and freed there.
+    QMetaObject::invokeMethod(
+        w, [&total, w] { total.merge(w->stats); }, Qt::BlockingQueuedConnection);
+    w->deleteLater();
     threads[i]->quit();
     threads[i]->wait();
-    total.merge(workers[i]->stats);
   }
-  const double window = readyAt < 0 ? 0 : (clock.elapsed() - readyAt) / 1000.0;
+  const double window = readyAt < 0 || stopAt < 0 ? 0 : (stopAt - readyAt) / 1000.0;
   std::printf("players %d (connected %lld, greeted %lld), games started %lld, finished %lld\n", players,
               total.connected, total.greeted, total.gamesStarted, total.gamesFinished);
   std::printf("moves sent %lld, confirmed %lld, opponent moves seen %lld; %.0f moves/s over %.1f s\n",
@@ -193,7 +198,6 @@ int main(int argc, char** argv) {
   std::printf("lost or doubled: unanswered %lld, out-of-sequence %lld, invalid %lld, disconnects %lld\n",
               total.unanswered, total.desync, total.invalid, total.disconnects);
   if (a.serverPid > 0) std::printf("server memory: peak RSS %.1f MiB\n", peakRss / 1024.0);
-  for (LoadWorker* w : workers) delete w;
   for (QThread* t : threads) delete t;
   if (server.state() != QProcess::NotRunning) {
     server.terminate();
