@@ -1,0 +1,31 @@
+#pragma once
+// The desktop layout's side rail: logo, the game's name, the five main sections and a tagline.
+
+#include <QImage>
+#include <QWidget>
+
+class DesktopRail : public QWidget {
+  Q_OBJECT
+ public:
+  explicit DesktopRail(int currentIndex, QWidget* parent = nullptr);
+  static constexpr int kWidth = 232;
+  int currentIndex() const { return _current; }
+  QRectF itemRect(int index) const;
+  QSize sizeHint() const override { return {kWidth, 600}; }
+
+ signals:
+  void tapped(int index);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  int _itemAt(QPointF point) const;
+
+  int _current;
+  int _hover = -1;
+  QImage _logo;
+};

@@ -1,0 +1,60 @@
+#include "kit_paint.h"
+
+#include <algorithm>
+
+#include "blur.h"
+#include "theme.h"
+
+double blurSigma(double blurRadius) {
+  return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+}
+
+QMarginsF shadowReach(const QList<BoxShadow>& shadows) {
+  QMarginsF m;
+  for (const BoxShadow& s : shadows) {
+    const double r = s.spread + 3 * blurSigma(s.blur);
+    m.setLeft(std::max(m.left(), r - s.offset.x()));
+    m.setRight(std::max(m.right(), r + s.offset.x()));
+    m.setTop(std::max(m.top(), r - s.offset.y()));
+    m.setBottom(std::max(m.bottom(), r + s.offset.y()));
+  }
+  return m;
+}
+
+void paintBoxShadows(QPainter* p, const QRectF& box, double radius, const QList<BoxShadow>& shadows) {
+  for (const BoxShadow& s : shadows) {
+    const QRectF r = box.adjusted(-s.spread, -s.spread, s.spread, s.spread).translated(s.offset);
+    QPainterPath path;
+    path.addRoundedRect(r, radius + s.spread, radius + s.spread);
+    const QString key = QStringLiteral("box %1 %2").arg(s.color.rgba(), 0, 16).arg(radius + s.spread);
+    drawBlurred(p, path, s.color, blurSigma(s.blur), key);
+  }
+}
+
+QPainterPath roundedBox(const QRectF& rect, const CornerRadii& radii) {
+  const double maxR = std::min(rect.width(), rect.height()) / 2;
+  const double tl = std::clamp(radii.topLeft, 0.0, maxR), tr = std::clamp(radii.topRight, 0.0, maxR);
+  const double br = std::clamp(radii.bottomRight, 0.0, maxR), bl = std::clamp(radii.bottomLeft, 0.0, maxR);
+  QPainterPath path;
+  path.moveTo(rect.left() + tl, rect.top());
+  path.lineTo(rect.right() - tr, rect.top());
+  if (tr > 0) path.arcTo(QRectF(rect.right() - 2 * tr, rect.top(), 2 * tr, 2 * tr), 90, -90);
+  path.lineTo(rect.right(), rect.bottom() - br);
+  if (br > 0) path.arcTo(QRectF(rect.right() - 2 * br, rect.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+  path.lineTo(rect.left() + bl, rect.bottom());
+  if (bl > 0) path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+  path.lineTo(rect.left(), rect.top() + tl);
+  if (tl > 0) path.arcTo(QRectF(rect.left(), rect.top(), 2 * tl, 2 * tl), 180, -90);
+  path.closeSubpath();
+  return path;
+}
+
+void paintIcon(QPainter* p, const QRectF& rect, QStringView name, const QColor& color, double pixelSize) {
+  const QString glyph = materialIcon(name);
+  if (glyph.isEmpty()) return;
+  p->save();
+  p->setFont(iconFont(pixelSize));
+  p->setPen(color);
+  p->drawText(rect, Qt::AlignCenter, glyph);
+  p->restore();
+}

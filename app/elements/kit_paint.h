@@ -1,0 +1,34 @@
+#pragma once
+// Drawing helpers shared by the visual kit: blurred box shadows, rounded boxes, icons.
+
+#include <QColor>
+#include <QList>
+#include <QMarginsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringView>
+
+// A shadow as designers give it: colour, offset, blur radius and spread, in logical pixels.
+struct BoxShadow {
+  QColor color;
+  QPointF offset;
+  double blur = 0;
+  double spread = 0;
+};
+
+// The Gaussian sigma of a blur radius (the usual convention: radius × 0.57735 + 0.5).
+double blurSigma(double blurRadius);
+// How far the shadows reach beyond their box on each side.
+QMarginsF shadowReach(const QList<BoxShadow>& shadows);
+// Paints the shadows of a rounded box, blurred; nothing inside the box is spared (it is painted over).
+void paintBoxShadows(QPainter* p, const QRectF& box, double radius, const QList<BoxShadow>& shadows);
+
+// Corner radii, clockwise from the top-left.
+struct CornerRadii {
+  double topLeft = 0, topRight = 0, bottomRight = 0, bottomLeft = 0;
+  static CornerRadii all(double r) { return {r, r, r, r}; }
+};
+QPainterPath roundedBox(const QRectF& rect, const CornerRadii& radii);
+
+// A Material icon by name, centred in the rectangle; nothing when the name is unknown.
+void paintIcon(QPainter* p, const QRectF& rect, QStringView name, const QColor& color, double pixelSize);

@@ -1,0 +1,28 @@
+#include "shadow_effect.h"
+
+#include <QPainter>
+
+ShadowEffect::ShadowEffect(QList<BoxShadow> shadows, std::function<QRectF()> box,
+                           std::function<double()> radius, QObject* parent)
+    : QGraphicsEffect(parent),
+      _shadows(std::move(shadows)),
+      _box(std::move(box)),
+      _radius(std::move(radius)) {}
+
+void ShadowEffect::setShadows(QList<BoxShadow> shadows) {
+  _shadows = std::move(shadows);
+  updateBoundingRect();
+  update();
+}
+
+QRectF ShadowEffect::boundingRectFor(const QRectF& rect) const {
+  return rect + shadowReach(_shadows);
+}
+
+void ShadowEffect::draw(QPainter* painter) {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  paintBoxShadows(painter, _box(), _radius(), _shadows);
+  painter->restore();
+  drawSource(painter);
+}
