@@ -9,7 +9,8 @@
 #include <QWidget>
 #include <functional>
 
-class Messenger;
+#include "messenger.h"
+
 class Navigator;
 
 // True when a window of this logical size gets the desktop layout: w >= 900 and w >= 1.15 h.

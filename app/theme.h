@@ -22,7 +22,9 @@ struct TazraPalette {
   static constexpr QRgb line = 0x668A6A49;       // idle borders of input fields
 };
 
-inline QColor argb(QRgb value) { return QColor::fromRgba(value); }
+inline QColor argb(QRgb value) {
+  return QColor::fromRgba(value);
+}
 // The colour with its alpha multiplied by `opacity` (0..1), as "gold at 12 %".
 QColor withOpacity(QRgb value, qreal opacity);
 

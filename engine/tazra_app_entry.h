@@ -11,10 +11,10 @@ extern "C" {
 #endif
 
 typedef struct TazraAppHost {
-  size_t struct_size;       /* sizeof(TazraAppHost); newer fields are added at the end */
-  void* root_widget;        /* QWidget*: the view, already sized; the library fills it */
-  const char* assets_path;  /* the engine's asset folder (UTF-8), may be empty */
-  int argc;                 /* the host's arguments, without the program path (UTF-8) */
+  size_t struct_size;      /* sizeof(TazraAppHost); newer fields are added at the end */
+  void* root_widget;       /* QWidget*: the view, already sized; the library fills it */
+  const char* assets_path; /* the engine's asset folder (UTF-8), may be empty */
+  int argc;                /* the host's arguments, without the program path (UTF-8) */
   const char* const* argv;
   /* Named channels to the host's plug-ins: the registrar kept under `name` (created on first request). */
   void* engine;

@@ -31,10 +31,10 @@ typedef struct TazraPluginRegistrar TazraPluginRegistrar;
 /* What the engine is started with. Paths are UTF-8; argv holds the entry point's arguments (UTF-8, without
  * the program path). The engine copies everything it keeps. */
 typedef struct {
-  size_t struct_size;              /* sizeof(TazraProject) */
-  const char* assets_path;         /* the engine's asset folder inside "data" */
-  const char* icu_data_path;       /* "data/icudtl.dat" */
-  const char* game_library_path;   /* "data/app.so" */
+  size_t struct_size;            /* sizeof(TazraProject) */
+  const char* assets_path;       /* the engine's asset folder inside "data" */
+  const char* icu_data_path;     /* "data/icudtl.dat" */
+  const char* game_library_path; /* "data/app.so" */
   int argc;
   const char* const* argv;
 } TazraProject;
@@ -58,14 +58,15 @@ TAZRA_ENGINE_API void TazraViewControllerForceRedraw(TazraViewController* contro
 /* Offers a top-level window message (Windows: HWND, UINT, WPARAM, LPARAM). Returns true when the view
  * handled it, with its result in *result. */
 TAZRA_ENGINE_API bool TazraViewControllerHandleTopLevelWindowProc(TazraViewController* controller, void* hwnd,
-                                                                   unsigned int message, uintptr_t wparam,
-                                                                   intptr_t lparam, intptr_t* result);
+                                                                  unsigned int message, uintptr_t wparam,
+                                                                  intptr_t lparam, intptr_t* result);
 
 /* The view's native window: an HWND on Windows, the X11 window id elsewhere. */
 TAZRA_ENGINE_API void* TazraViewGetNativeWindow(TazraView* view);
 
 /* The registrar the engine keeps under a plug-in's name (created on first request). */
-TAZRA_ENGINE_API TazraPluginRegistrar* TazraEngineGetPluginRegistrar(TazraEngine* engine, const char* plugin_name);
+TAZRA_ENGINE_API TazraPluginRegistrar* TazraEngineGetPluginRegistrar(TazraEngine* engine,
+                                                                     const char* plugin_name);
 /* Calls `callback` once, after the next frame the engine draws. */
 TAZRA_ENGINE_API void TazraEngineSetNextFrameCallback(TazraEngine* engine, TazraFrameCallback callback,
                                                       void* user_data);
@@ -79,6 +80,8 @@ TAZRA_ENGINE_API unsigned int TazraGetDpiForMonitor(void* monitor);
  * and run the event loop until the last window closes; returns the loop's exit code. */
 TAZRA_ENGINE_API void TazraViewSetTitle(TazraView* view, const char* title_utf8);
 TAZRA_ENGINE_API void TazraViewShow(TazraView* view);
+/* Closes the view's window as the player would; the event loop then ends once no window is left. */
+TAZRA_ENGINE_API void TazraViewClose(TazraView* view);
 TAZRA_ENGINE_API int TazraEngineRunEventLoop(TazraEngine* engine);
 
 #ifdef __cplusplus

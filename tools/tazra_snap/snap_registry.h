@@ -1,7 +1,8 @@
 #pragma once
 // Pictures `tazra_snap` can render. Each lives in its own snap_<name>.cpp and registers itself:
 //
-//   static const bool registered = registerSnap({"board", "  --flip  turn the board by 180°\n", renderBoard});
+//   static const bool registered = registerSnap({"board", "  --flip  turn the board by 180°\n",
+//   renderBoard});
 //
 // A render function receives the request (logical size, device pixel ratio, options) and returns the
 // picture, or a null image with `error` set for bad options. snapWidget() renders any widget offscreen.
@@ -23,7 +24,9 @@ struct SnapRequest {
   QMap<QString, QString> options;
 
   bool has(const QString& name) const { return options.contains(name); }
-  QString value(const QString& name, const QString& fallback = {}) const { return options.value(name, fallback); }
+  QString value(const QString& name, const QString& fallback = {}) const {
+    return options.value(name, fallback);
+  }
   // An integer option; `ok` turns false (and stays false) when the value is not an integer in range.
   int intValue(const QString& name, int fallback, int min, int max, bool* ok) const;
 };
