@@ -94,8 +94,8 @@ AiRandom aiUnseededRandom() {
   return AiRandom(seq);
 }
 
-TazraAi::TazraAi(AiLevel level, int side, AiRandom random)
-    : level(level), side(side), random(std::move(random)), limits(aiLimits(level)) {}
+TazraAi::TazraAi(AiLevel level_, int side_, AiRandom random_)
+    : level(level_), side(side_), random(std::move(random_)), limits(aiLimits(level_)) {}
 
 double TazraAi::evaluate(const Cells& cells, int side) {
   AiBoard board;
@@ -118,26 +118,26 @@ bool TazraAi::_budgetSpent() const {
   return _now() - _start >= _budgetNs;
 }
 
-double TazraAi::_negamax(int depth, int side, double alpha, double beta, int ply) {
+double TazraAi::_negamax(int depth, int toMove, double alpha, double beta, int ply) {
   ++_report.nodes;
   if (_budgetSpent()) throw _TimeUp{};
   // Captures are compulsory, so "the first move is a capture" is "a capture exists". Below the nominal
   // depth a quiet position is scored without listing its moves: only whether one exists matters.
-  const AiBits capturers = _board.capturers(side);
+  const AiBits capturers = _board.capturers(toMove);
   const bool capture = capturers.any();
   if (depth < 1) {
-    if (!capture) return _board.hasSimpleMove(side) ? _board.evaluate(side) : -kAiWin - depth;
-    if (depth < -2) return _board.evaluate(side);
+    if (!capture) return _board.hasSimpleMove(toMove) ? _board.evaluate(toMove) : -kAiWin - depth;
+    if (depth < -2) return _board.evaluate(toMove);
   }
   MoveList& moves = _stack[static_cast<std::size_t>(ply)];
   std::size_t n = 0;
   if (capture) {
-    n = _board.captureMoves(side, capturers, moves);
+    n = _board.captureMoves(toMove, capturers, moves);
   } else {
-    n = _board.simpleMoves(side, moves);
+    n = _board.simpleMoves(toMove, moves);
   }
   if (n == 0) return -kAiWin - depth;
-  const int other = opponentOf(side);
+  const int other = opponentOf(toMove);
   double best = -kAiWindow;
   for (std::size_t i = 0; i < n; ++i) {
     const FastMove& m = moves[i];

@@ -65,7 +65,7 @@ struct AiReport {
 
 class TazraAi {
  public:
-  explicit TazraAi(AiLevel level, int side = 2, AiRandom random = aiUnseededRandom());
+  explicit TazraAi(AiLevel level_, int side_ = 2, AiRandom random_ = aiUnseededRandom());
 
   AiLevel level;
   int side;
@@ -87,7 +87,7 @@ class TazraAi {
 
   std::optional<Move> _iterate(const GameState& state, const std::vector<Move>& moves);
   std::size_t _searchRoot(const std::vector<std::size_t>& ordered, int depth, AiDepthResult& result);
-  double _negamax(int depth, int side, double alpha, double beta, int ply);
+  double _negamax(int depth, int toMove, double alpha, double beta, int ply);
   int64_t _now() const;
   bool _budgetSpent() const;
 

@@ -245,8 +245,7 @@ AiBits AiBoard::capturers(int player) const {
 }
 
 std::size_t AiBoard::captureMoves(int player, AiBits capturers, MoveList& list) {
-  ChainWalk walk{cells, list, boardRays(), player, promotionRow(player)};
-  walk.occupied = _own[0] | _own[1];
+  ChainWalk walk{cells, list, boardRays(), player, promotionRow(player), 0, 0, _own[0] | _own[1]};
   capturers.forEach([&](int sq) {
     const uint8_t v = cells[sq];
     walk.origin = static_cast<uint8_t>(sq);
