@@ -102,9 +102,15 @@ QLabel* label(const QString& text, const QFont& font, QColor colour) {
 
 }  // namespace
 
+GoldenFrameStyle PlayerCard::_style() {
+  GoldenFrameStyle style;
+  style.padding = QMargins(14, 12, 14, 12);
+  return style;
+}
+
 PlayerCard::PlayerCard(const PlayerCardData& data, PlayerAvatar* avatar, std::function<void()> onTap,
                        QWidget* parent)
-    : QWidget(parent) {
+    : GoldenFrame(nullptr, _style(), parent) {
   auto* row = new QWidget;
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(0, 0, 0, 0);
@@ -151,11 +157,6 @@ PlayerCard::PlayerCard(const PlayerCardData& data, PlayerAvatar* avatar, std::fu
   h->addLayout(column, 1);
   h->addWidget(new ChevronDisc);
 
-  GoldenFrameStyle style;
-  style.padding = QMargins(14, 12, 14, 12);
-  _frame = new GoldenFrame(row, style);
-  _frame->setTapAction(std::move(onTap));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(_frame);
+  setChild(row);
+  setTapAction(std::move(onTap));
 }

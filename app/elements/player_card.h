@@ -5,7 +5,8 @@
 #include <QWidget>
 #include <functional>
 
-class GoldenFrame;
+#include "golden_frame.h"
+
 class PlayerAvatar;
 
 struct PlayerCardData {
@@ -16,14 +17,14 @@ struct PlayerCardData {
   qint64 oud = 0;
 };
 
-class PlayerCard : public QWidget {
+// The card is the frame itself, so the frame's shadows fall on whatever holds the card.
+class PlayerCard : public GoldenFrame {
   Q_OBJECT
  public:
   // Takes ownership of the avatar.
   PlayerCard(const PlayerCardData& data, PlayerAvatar* avatar, std::function<void()> onTap,
              QWidget* parent = nullptr);
-  GoldenFrame* frame() const { return _frame; }
 
  private:
-  GoldenFrame* _frame = nullptr;
+  static GoldenFrameStyle _style();
 };
