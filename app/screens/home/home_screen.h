@@ -1,0 +1,84 @@
+#pragma once
+// The root of navigation once the player is in: the four ways to play, the player's card, the bell and
+// the five main sections. A phone layout (logo header, gold buttons, bottom bar) and a desktop layout
+// (side rail, play tiles, live panels); resizing across the threshold switches layout, keeping the state.
+
+#include <QDialog>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class AppSession;
+class GoldButton;
+class PlayTile;
+
+class ScaleEffect;
+
+// The four ways to play, in order.
+enum class PlayWay { online, friend_, twoPlayers, computer };
+
+class HomeScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kPulseMs = 1800;
+  static constexpr int kCardMaxWidth = 820;
+
+  // `session` defaults to the process's session.
+  explicit HomeScreen(AppSession* session = nullptr, QWidget* parent = nullptr);
+  ~HomeScreen() override;
+
+  static QString playTitle(PlayWay way);
+  static QString playSubtitle(PlayWay way);
+
+  int selectedTab() const { return _selectedTab; }
+  bool inGame() const { return _inGame; }
+  bool genderDialogOpen() const { return _genderDialog != nullptr; }
+  QDialog* genderDialog() const { return _genderDialog; }
+  bool isDesktop() const { return _desktop; }
+  double pulse() const { return _pulseValue; }
+  // The home screen is the screen in front (nothing pushed above it).
+  bool isTop() const;
+
+  void play(PlayWay way);
+  // A tap on navigation item `index`.
+  void onTab(int index);
+  // The card's subtitle: the title as an achievement label, else the public code, else an invitation.
+  QString cardSubtitle() const;
+  QString cardName() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void _build();
+  QWidget* _buildPhone();
+  QWidget* _buildDesktop();
+  QWidget* _buildCard();
+  QWidget* _buildBell();
+  void _refreshCard();
+  void _refreshNav();
+  void _onPulse(double progress);
+  void _onProfileChanged();
+  void _maybeAskGender();
+
+  AppSession* _session;
+  int _selectedTab = 0;
+  bool _inGame = false;
+  bool _desktop = false;
+  bool _built = false;
+  bool _firstShown = false;
+  bool _watchingRoutes = false;
+  double _pulseValue = 0;
+  QVariantAnimation _pulse;
+  QPointer<QDialog> _genderDialog;
+
+  QWidget* _page = nullptr;
+  QWidget* _cardHolder = nullptr;
+  QWidget* _navHolder = nullptr;
+  QPointer<QWidget> _card;
+  QPointer<QWidget> _nav;
+  QPointer<ScaleEffect> _onlinePulse;
+  QPointer<PlayTile> _onlineTile;
+};

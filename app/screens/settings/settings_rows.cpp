@@ -1,0 +1,32 @@
+#include "settings_rows.h"
+
+#include "elements/gold_text.h"
+#include "theme.h"
+
+QLabel* textLabel(const QString& text, double size, int weight, QRgb color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(cairoFont(size, weight));
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, argb(color));
+  label->setPalette(pal);
+  return label;
+}
+
+QLabel* iconLabel(const QString& name, double size, QRgb color, QWidget* parent) {
+  auto* label = textLabel(materialIcon(name), size, 400, color, parent);
+  label->setFont(iconFont(size));
+  label->setAlignment(Qt::AlignCenter);
+  label->setFixedSize(int(size) + 6, int(size) + 6);
+  return label;
+}
+
+void setIcon(QLabel* label, const QString& name) {
+  label->setText(materialIcon(name));
+}
+
+QWidget* sectionHeader(const QString& text, QWidget* parent) {
+  GoldTextStyle style;
+  style.fontSize = 16;
+  style.alignment = Qt::AlignRight | Qt::AlignVCenter;
+  return new GoldText(text, style, parent);
+}
