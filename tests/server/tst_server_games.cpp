@@ -2,6 +2,7 @@
 // clock, resignation, disconnects with and without a return, and refused moves.
 #include <QtTest>
 
+#include "matchmaking_handler.h"
 #include "move_generator.h"
 #include "server_fixture.h"
 
@@ -121,6 +122,65 @@ class TstServerGames : public QObject {
     QCOMPARE(end["scoreP1"].toInt(), 2);
     QCOMPARE(end["scoreP2"].toInt(), 1);
     QCOMPARE(end["reason"].toString(), QString("win"));
+  }
+
+  // Ranked play pairs the closest ranks; a distant player keeps waiting while the window is narrow.
+  void rankedPairsClosestRanks() {
+    auto far = player("Far"), high = player("High"), near = player("Near");
+    QVERIFY(far && high && near);
+    Database& db = _server->hub().db();
+    QVERIFY(db.exec("UPDATE players SET rank_games = 5, rank_tier = 1, rank_division = 2 WHERE public_id = ?",
+                    {high->publicId}));
+    QVERIFY(db.exec("UPDATE players SET rank_games = 5, rank_tier = 1, rank_division = 3 WHERE public_id = ?",
+                    {near->publicId}));
+    far->send({{"type", "queue_random"}, {"ranked", true}});
+    high->send({{"type", "queue_random"}, {"ranked", true}});
+    QVERIFY(!high->sees("match_found", 300));
+    near->send({{"type", "queue_random"}, {"ranked", true}});
+    QCOMPARE(high->waitFor("match_found")["opponent"].toObject()["publicId"].toString(), near->publicId);
+    QVERIFY(!far->sees("match_found", 300));
+    far->send({{"type", "cancel_queue"}});
+  }
+
+  // An unused room closes after its idle time; its code then finds nothing.
+  void idleRoomExpires() {
+    _server = std::make_unique<TestServer>();
+    _server->cfg.roomIdleMs = 400;
+    QVERIFY(_server->start());
+    auto a = player("Host"), b = player("Guest");
+    QVERIFY(a && b);
+    a->send({{"type", "create_room"},
+             {"password", "pw"},
+             {"config", QJsonObject{{"rounds", 1}, {"secondsPerMove", 0}}}});
+    const QString code = a->waitFor("room_created")["code"].toString();
+    QTRY_COMPARE_WITH_TIMEOUT(_server->hub().matchmaking().openRooms(), 0, 3000);
+    b->send({{"type", "join_room"}, {"code", code}, {"password", "pw"}});
+    QCOMPARE(b->waitFor("error")["message"].toString(), QString("لا توجد غرفة بهذا الكود"));
+  }
+
+  void roomSettingsAreChecked_data() {
+    QTest::addColumn<QJsonObject>("msg");
+    QTest::newRow("rounds 2") << QJsonObject{{"password", "p"},
+                                             {"config", QJsonObject{{"rounds", 2}, {"secondsPerMove", 0}}}};
+    QTest::newRow("seconds 20") << QJsonObject{
+        {"password", "p"}, {"config", QJsonObject{{"rounds", 3}, {"secondsPerMove", 20}}}};
+    QTest::newRow("rounds as text") << QJsonObject{
+        {"password", "p"}, {"config", QJsonObject{{"rounds", "3"}, {"secondsPerMove", 0}}}};
+    QTest::newRow("no config") << QJsonObject{{"password", "p"}};
+    QTest::newRow("blank password") << QJsonObject{
+        {"password", "  "}, {"config", QJsonObject{{"rounds", 1}, {"secondsPerMove", 0}}}};
+    QTest::newRow("odd room id") << QJsonObject{
+        {"password", "p"}, {"config", QJsonObject{{"rounds", 1}, {"secondsPerMove", 0}, {"roomId", "../x"}}}};
+  }
+  void roomSettingsAreChecked() {
+    QFETCH(QJsonObject, msg);
+    auto a = player("Host");
+    QVERIFY(a);
+    msg["type"] = "create_room";
+    a->send(msg);
+    QVERIFY(!a->waitFor("error")["message"].toString().isEmpty());
+    QVERIFY(!a->sees("room_created", 100));
+    QCOMPARE(_server->hub().matchmaking().openRooms(), 0);
   }
 
   void resign() {
