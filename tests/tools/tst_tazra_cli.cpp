@@ -1,5 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -82,6 +83,54 @@ class TestTazraCli : public QObject {
     QCOMPARE(runTool({"perft", "4"}).out.trimmed(), lines[3]);
   }
 
+  void aiAnswersFromTheBook() {
+    for (const QString level : {"easy", "medium", "hard"}) {
+      const Run r = runTool({"ai", "--level", level});
+      QCOMPARE(r.status, 0);
+      const QJsonObject move = QJsonDocument::fromJson(r.out).object();
+      QCOMPARE(move["fromR"].toInt(), 3);
+      QCOMPARE(move["fromC"].toInt(), 5);
+      QCOMPARE(move["toR"].toInt(), 4);
+      QCOMPARE(move["toC"].toInt(), 4);
+    }
+  }
+
+  void aiWithoutAMovePrintsNull() {
+    // Player 2's only piece is a man on the last row: it has nowhere to step and nothing to take.
+    GameState s;
+    s.cells[squareOf(8, 4)] = 2;
+    s.cells[squareOf(0, 0)] = 1;
+    const Run r = runTool({"ai", "--level", "medium", "--board", "-"}, boardJson(s));
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out.trimmed(), QByteArray("null"));
+  }
+
+  void aiTakesTheOnlyCapture() {
+    GameState s;
+    s.cells[squareOf(3, 4)] = 2;
+    s.cells[squareOf(4, 4)] = 1;
+    s.cells[squareOf(8, 0)] = 1;
+    const Run r = runTool({"ai", "--level", "hard", "--board", "-"}, boardJson(s));
+    QCOMPARE(r.status, 0);
+    const QJsonObject move = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(move["toR"].toInt(), 5);
+    QCOMPARE(move["captured"].toArray().size(), 1);
+  }
+
+  void benchSignatureIsStable() {
+    const Run a = runTool({"bench", "3"});
+    const Run b = runTool({"bench", "3"});
+    QCOMPARE(a.status, 0);
+    auto nodes = [](const QByteArray& out) {
+      for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith("nodes ")) return line.mid(6).toULongLong();
+      }
+      return 0ull;
+    };
+    QVERIFY(nodes(a.out) > 0);
+    QCOMPARE(nodes(a.out), nodes(b.out));
+  }
+
   void badInput_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("input");
@@ -103,6 +152,11 @@ class TestTazraCli : public QObject {
     QTest::newRow("bad player") << QStringList{"moves", "--player", "3"} << QByteArray() << noFile;
     QTest::newRow("option without value") << QStringList{"moves", "--board"} << QByteArray() << noFile;
     QTest::newRow("unknown command") << QStringList{"fly"} << QByteArray() << noFile;
+    QTest::newRow("ai without level") << QStringList{"ai"} << QByteArray() << noFile;
+    QTest::newRow("ai unknown level") << QStringList{"ai", "--level", "expert"} << QByteArray() << noFile;
+    QTest::newRow("ai malformed board")
+        << QStringList{"ai", "--level", "easy", "--board", "-"} << QByteArray("[") << noFile;
+    QTest::newRow("bench bad depth") << QStringList{"bench", "-1"} << QByteArray() << noFile;
     QTest::newRow("no command") << QStringList{} << QByteArray() << noFile;
   }
   void badInput() {
