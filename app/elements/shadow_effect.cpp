@@ -24,5 +24,8 @@ void ShadowEffect::draw(QPainter* painter) {
   painter->setRenderHint(QPainter::Antialiasing);
   paintBoxShadows(painter, _box(), _radius(), _shadows);
   painter->restore();
-  drawSource(painter);
+  // Through a pixmap: drawing the source directly is lost when the widget is rendered into an image.
+  QPoint offset;
+  const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+  painter->drawPixmap(offset, source);
 }
