@@ -37,6 +37,11 @@ void paintFrame(benchmark::State& state, bool captures, qreal dpr) {
   QImage img(1024, 1024, QImage::Format_ARGB32_Premultiplied);
   img.setDevicePixelRatio(dpr);
   const QSizeF logical(1024 / dpr, 1024 / dpr);
+  {
+    // The first frame renders the cached surface and piece pictures; the figure is for the frames after.
+    QPainter warm(&img);
+    bp.paint(&warm, logical);
+  }
   for (auto _ : state) {
     QPainter p(&img);
     bp.paint(&p, logical);
