@@ -53,9 +53,10 @@ void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
   const auto rec = _hub.players().hello(*guestId, pub, ServerHub::now());
   if (!rec) return;
   c->pub = rec->pub;
-  _hub.bind(c, rec->publicId);
+  const bool newConnection = _hub.bind(c, rec->publicId);
   _hub.send(c, QJsonObject{{"type", "welcome"}, {"publicId", rec->publicId}});
-  _hub.games().resume(c);
+  // The client says hello again whenever its name or looks change; only a new connection is a return.
+  if (newConnection) _hub.games().resume(c);
 }
 
 QJsonObject PlayersHandler::profile(const QString& publicId) {

@@ -166,8 +166,8 @@ bool ServerHub::sendTo(const QString& publicId, const QJsonObject& msg) {
   return true;
 }
 
-void ServerHub::bind(Client* c, const QString& publicId) {
-  if (c->publicId == publicId) return;
+bool ServerHub::bind(Client* c, const QString& publicId) {
+  if (c->publicId == publicId) return false;
   if (c->ready() && _online.value(c->publicId) == c) {
     // The same socket said hello as someone else: the old identity goes offline.
     _online.remove(c->publicId);
@@ -185,6 +185,7 @@ void ServerHub::bind(Client* c, const QString& publicId) {
   }
   c->publicId = publicId;
   _online.insert(publicId, c);
+  return true;
 }
 
 void ServerHub::_gone(Client* c) {

@@ -42,8 +42,8 @@ class ServerHub : public QObject {
   // Sends to the player's current connection; false when the player is offline.
   bool sendTo(const QString& publicId, const QJsonObject& msg);
   Client* online(const QString& publicId) const { return _online.value(publicId, nullptr); }
-  // Makes `c` the player's connection, closing an older one.
-  void bind(Client* c, const QString& publicId);
+  // Makes `c` the player's connection, closing an older one. False when it already was.
+  bool bind(Client* c, const QString& publicId);
   int connectionCount() const { return int(_clients.size()); }
 
   const ServerConfig& config() const { return _cfg; }

@@ -237,6 +237,18 @@ class TstServerGames : public QObject {
     QVERIFY(!a->sees("game_over", _server->cfg.graceMs + 300));
   }
 
+  // A hello on the same connection mid-game (a changed name) updates the player and restarts nothing.
+  void helloAgainMidGame() {
+    auto a = player("Before"), b = player("B");
+    QVERIFY(a && b);
+    Seat sa, sb;
+    QVERIFY(meetFriendly(*a, *b, sa, sb));
+    const QString guest = QString("g_games_%1_%2").arg(QCoreApplication::applicationPid()).arg(_guest - 1);
+    QCOMPARE(a->hello(guest, "After"), a->publicId);
+    QVERIFY(!a->sees("match_found", 200));
+    QCOMPARE(_server->hub().players().load(a->publicId)->pub.name, QString("After"));
+  }
+
   void disconnectWithoutReturn() {
     auto a = player("Stay"), b = player("Gone");
     QVERIFY(a && b);
