@@ -220,9 +220,10 @@ QImage renderKit(const SnapRequest& req, QString* error) {
 
 const bool kitRegistered = registerSnap(
     {QStringLiteral("kit"),
-     QStringLiteral("  --page gallery|scaffold  every element (default), or the page frame\n"
-                    "  --section N              the scaffold's current section, -1..4 (default 2)\n"
-                    "  --no-back                the scaffold without its back button\n"),
+     QStringLiteral(
+         "  --page gallery|scaffold  every element (default; best at --size 1280x1150), or the page frame\n"
+         "  --section N              the scaffold's current section, -1..4 (default 2)\n"
+         "  --no-back                the scaffold without its back button\n"),
      renderKit});
 
 }  // namespace
