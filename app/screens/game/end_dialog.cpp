@@ -1,0 +1,136 @@
+#include "end_dialog.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <algorithm>
+
+#include "elements/blur.h"
+#include "gold_lettering.h"
+#include "theme.h"
+
+namespace {
+constexpr qreal kCardWidth = 360;
+constexpr qreal kPad = 22;
+constexpr int kButtonHeight = 44;
+
+QString buttonStyle(bool filled) {
+  if (filled)
+    return QStringLiteral(
+        "QPushButton{background:#D6A64A;color:#291813;border:none;border-radius:14px;padding:0 18px;}"
+        "QPushButton:pressed{background:#B8873A;}");
+  return QStringLiteral(
+      "QPushButton{background:transparent;color:#F5D58A;border:1px solid rgba(245,213,138,0.6);"
+      "border-radius:14px;padding:0 18px;}QPushButton:pressed{background:rgba(245,213,138,0.15);}");
+}
+}  // namespace
+
+EndDialog::EndDialog(const QString& title, const QString& text, bool offerNewGame, QWidget* screen)
+    : QWidget(screen), _title(title), _text(text) {
+  setObjectName(QStringLiteral("endDialog"));
+  setLayoutDirection(Qt::RightToLeft);
+  _body = new QLabel(text, this);
+  _body->setWordWrap(true);
+  _body->setAlignment(Qt::AlignCenter);
+  _body->setFont(cairoFont(16, 600));
+  _body->setStyleSheet(QStringLiteral("color:#F4E9D0;background:transparent;"));
+
+  // The cancelling button comes before the confirming one.
+  _menu = new QPushButton(QStringLiteral("القائمة"), this);
+  _menu->setObjectName(QStringLiteral("endMenu"));
+  _menu->setFont(cairoFont(15, 700));
+  _menu->setStyleSheet(buttonStyle(!offerNewGame));
+  _menu->setCursor(Qt::PointingHandCursor);
+  connect(_menu, &QPushButton::clicked, this, &EndDialog::menuChosen);
+  if (offerNewGame) {
+    _newGame = new QPushButton(QStringLiteral("لعبة جديدة"), this);
+    _newGame->setObjectName(QStringLiteral("endNewGame"));
+    _newGame->setFont(cairoFont(15, 800));
+    _newGame->setStyleSheet(buttonStyle(true));
+    _newGame->setCursor(Qt::PointingHandCursor);
+    connect(_newGame, &QPushButton::clicked, this, &EndDialog::newGameChosen);
+  }
+  screen->installEventFilter(this);
+  setGeometry(screen->rect());
+  _place();
+  raise();
+  show();
+  (_newGame ? _newGame : _menu)->setFocus();
+}
+
+bool EndDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent() && event->type() == QEvent::Resize) {
+    setGeometry(parentWidget()->rect());
+    _place();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QRectF EndDialog::_cardRect() const {
+  const qreal w = std::min<qreal>(kCardWidth, width() - 32);
+  const int bodyH = _body->heightForWidth(int(w - 2 * kPad));
+  const qreal h = kPad + _titleHeight + 10 + bodyH + 22 + kButtonHeight + kPad;
+  return QRectF((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void EndDialog::_place() {
+  const QRectF card = _cardRect();
+  const int inner = int(card.width() - 2 * kPad);
+  const int bodyTop = int(card.top() + kPad + _titleHeight + 10);
+  _body->setGeometry(int(card.left() + kPad), bodyTop, inner, _body->heightForWidth(inner));
+  const int buttonsTop = int(card.bottom() - kPad - kButtonHeight);
+  if (_newGame) {
+    const int half = (inner - 12) / 2;
+    // Right to left: "القائمة" first, at the right.
+    _menu->setGeometry(int(card.right() - kPad - half), buttonsTop, half, kButtonHeight);
+    _newGame->setGeometry(int(card.left() + kPad), buttonsTop, half, kButtonHeight);
+  } else {
+    _menu->setGeometry(int(card.left() + kPad), buttonsTop, inner, kButtonHeight);
+  }
+  update();
+}
+
+void EndDialog::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+}
+
+void EndDialog::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(rect(), QColor(0, 0, 0, 140));
+  const QRectF card = _cardRect();
+  QPainterPath shape;
+  shape.addRoundedRect(card, 24, 24);
+  drawBlurred(&p, shape.translated(0, 8), QColor(0, 0, 0, 110), 14);
+  p.setPen(QPen(withOpacity(TazraPalette::gold, 0.8), 1.5));
+  QLinearGradient fill(card.topLeft(), card.bottomLeft());
+  fill.setColorAt(0, argb(0xFF6A4526));
+  fill.setColorAt(1, argb(TazraPalette::bark));
+  p.setBrush(fill);
+  p.drawPath(shape);
+  p.setLayoutDirection(Qt::RightToLeft);
+  // A leading emoji keeps its own colours; only the words are lettered in gold.
+  const QFont font = cairoFont(30, 900);
+  const QRectF titleBox(card.left() + 12, card.top() + kPad, card.width() - 24, _titleHeight);
+  const qsizetype space = _title.indexOf(QLatin1Char(' '));
+  const QString head = space > 0 ? _title.left(space) : QString();
+  const bool emojiHead =
+      !head.isEmpty() && std::none_of(head.begin(), head.end(), [](QChar c) { return c.isLetter(); });
+  if (!emojiHead) {
+    paintGoldLettering(&p, titleBox, _title, font);
+    return;
+  }
+  const QString words = _title.mid(space + 1);
+  const QFontMetricsF fm(font);
+  const qreal headW = fm.horizontalAdvance(head);
+  const qreal gap = fm.horizontalAdvance(QLatin1Char(' '));
+  const qreal wordsW = std::min(fm.horizontalAdvance(words) + 4, titleBox.width() - headW - gap);
+  const qreal right = titleBox.center().x() + (headW + gap + wordsW) / 2;
+  p.setFont(font);
+  p.setPen(argb(TazraPalette::lightGold));
+  p.drawText(QRectF(right - headW, titleBox.top(), headW, titleBox.height()), Qt::AlignCenter, head);
+  paintGoldLettering(&p, QRectF(right - headW - gap - wordsW, titleBox.top(), wordsW, titleBox.height()),
+                     words, font);
+}

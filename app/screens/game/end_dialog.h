@@ -1,0 +1,41 @@
+#pragma once
+// The end-of-game dialog, drawn over the whole game screen: a veil that swallows every tap (the dialog
+// cannot be dismissed by tapping outside it), and a card with the title in large gold, the text centred,
+// and the buttons "القائمة" and, in local games, "لعبة جديدة".
+
+#include <QWidget>
+
+class QPushButton;
+class QLabel;
+
+class EndDialog : public QWidget {
+  Q_OBJECT
+ public:
+  EndDialog(const QString& title, const QString& text, bool offerNewGame, QWidget* screen);
+
+  QString title() const { return _title; }
+  QString text() const { return _text; }
+  QPushButton* menuButton() const { return _menu; }
+  // Null when no new game is offered (online games).
+  QPushButton* newGameButton() const { return _newGame; }
+
+ signals:
+  void menuChosen();
+  void newGameChosen();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void _place();
+  QRectF _cardRect() const;
+
+  QString _title;
+  QString _text;
+  QLabel* _body = nullptr;
+  QPushButton* _menu = nullptr;
+  QPushButton* _newGame = nullptr;
+  qreal _titleHeight = 56;
+};

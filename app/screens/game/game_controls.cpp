@@ -1,0 +1,96 @@
+#include "game_controls.h"
+
+#include <QPainter>
+
+#include "theme.h"
+
+namespace {
+void drawBadge(QPainter& p, QPointF centre, const QString& text) {
+  const QFont f = cairoFont(10, 800);
+  const qreal w = std::max<qreal>(16, QFontMetricsF(f).horizontalAdvance(text) + 8);
+  const QRectF r(centre.x() - w / 2, centre.y() - 8, w, 16);
+  p.setPen(Qt::NoPen);
+  p.setBrush(argb(TazraPalette::danger));
+  p.drawRoundedRect(r, 8, 8);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(r, Qt::AlignCenter, text);
+}
+}  // namespace
+
+ControlTile::ControlTile(const QString& iconName, const QString& label, QWidget* parent)
+    : QAbstractButton(parent), _icon(iconName), _label(label) {
+  setCursor(Qt::PointingHandCursor);
+  setAccessibleName(label);
+}
+
+void ControlTile::setIconName(const QString& name) {
+  _icon = name;
+  update();
+}
+
+void ControlTile::setLabel(const QString& label) {
+  _label = label;
+  setAccessibleName(label);
+  update();
+}
+
+void ControlTile::setActive(bool active) {
+  _active = active;
+  update();
+}
+
+void ControlTile::setBadge(int count) {
+  _badge = count;
+  update();
+}
+
+void ControlTile::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+  const QColor colour = _active ? argb(TazraPalette::gold) : argb(TazraPalette::mutedSand);
+  p.setBrush(_active ? withOpacity(TazraPalette::gold, isDown() ? 0.24 : 0.14)
+                     : withOpacity(0xFF1B120C, isDown() ? 0.6 : 0.4));
+  p.setPen(QPen(_active ? withOpacity(TazraPalette::gold, 0.7) : QColor(255, 255, 255, 26), 1.2));
+  p.drawRoundedRect(box, 14, 14);
+  if (!isEnabled()) p.setOpacity(0.45);
+
+  const QRectF iconBox(box.left(), box.top() + 6, box.width(), box.height() * 0.5);
+  p.setFont(iconFont(26));
+  p.setPen(colour);
+  p.drawText(iconBox, Qt::AlignCenter, materialIcon(_icon));
+  p.setFont(cairoFont(12, 700));
+  p.drawText(QRectF(box.left(), iconBox.bottom(), box.width(), box.bottom() - iconBox.bottom() - 2),
+             Qt::AlignCenter, _label);
+  if (_badge > 0)
+    drawBadge(p, QPointF(iconBox.center().x() + 14, iconBox.top() + 4), QString::number(_badge));
+}
+
+BarIconButton::BarIconButton(const QString& iconName, const QString& tooltip, QWidget* parent)
+    : QAbstractButton(parent), _icon(iconName) {
+  setToolTip(tooltip);
+  setAccessibleName(tooltip);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void BarIconButton::setBadgeText(const QString& text) {
+  _badge = text;
+  update();
+}
+
+void BarIconButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+  if (isDown() || underMouse()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, isDown() ? 40 : 20));
+    p.drawEllipse(box);
+  }
+  p.setOpacity(isEnabled() ? 1.0 : 0.35);
+  p.setFont(iconFont(26));
+  p.setPen(argb(TazraPalette::sand));
+  p.drawText(box, Qt::AlignCenter, materialIcon(_icon));
+  if (!_badge.isEmpty()) drawBadge(p, QPointF(box.center().x() + 10, box.top() + 8), _badge);
+}

@@ -1,0 +1,144 @@
+#pragma once
+// One game on screen: the board between two player bars, a turn indicator and a row of controls, with a
+// title bar above. Opened with a GameConfig it never changes; owns its GameController for its whole life.
+// In a game against the computer the computer's move is searched on the background worker (ComputerTurn)
+// and shown before it is played; the board stays live while it thinks.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "computer_turn.h"
+#include "end_dialog.h"
+#include "game_controller.h"
+#include "models/game_config.h"
+#include "models/identity.h"
+
+class BarIconButton;
+class BoardArea;
+class ControlTile;
+class NotificationsState;
+class PlayerBar;
+class SoundService;
+class TurnIndicator;
+
+// What the screen reaches outside itself. Every member has a default from the running program; tests and
+// pictures hand in their own.
+struct GameScreenEnv {
+  SoundService* sound = nullptr;                      // SoundService::instance() when null
+  ComputerTurn::Runner computer;                      // the background worker when empty
+  std::function<std::optional<Identity>()> identity;  // the session's identity when empty
+  NotificationsState* notifications = nullptr;        // the session's inbox when null (the bell's count)
+};
+
+class GameScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kTitleHeight = 56;
+  static constexpr int kBarHeight = 50;
+  static constexpr int kIndicatorHeight = 40;
+  static constexpr int kControlsHeight = 72;
+  static constexpr int kSidePanelWidth = 340;
+  static constexpr int kNarrowInset = 14;
+  static constexpr int kWideInset = 4;
+
+  explicit GameScreen(GameConfig config, GameScreenEnv env = {}, QWidget* parent = nullptr);
+  ~GameScreen() override;
+
+  // The bell of the title bar, once the notifications inbox supplies one (built with the in-game flag
+  // set); until then a bell icon showing the unread count.
+  using BellFactory = std::function<QWidget*(QWidget* parent)>;
+  static void setBellFactory(BellFactory factory);
+
+  const GameConfig& config() const { return _config; }
+  GameController& controller() { return _controller; }
+  const GameController& controller() const { return _controller; }
+
+  bool aiThinking() const { return _aiThinking; }
+  bool isAiTurn() const;
+  bool inputLocked() const;
+  bool flipBoard() const;
+  bool isWideLayout() const { return _wide; }
+
+  // A tap on a board node, exactly as the board delivers it: ignored while input is locked.
+  void tapNode(int r, int c);
+  // The restart button and "لعبة جديدة": a new game from the initial position, dropping any computer move
+  // still on its way and closing the end dialog.
+  void restart();
+  // Back button and "القائمة": leaves the screen (pops it from its navigator).
+  void leave();
+  // Replaces the position (fixtures, pictures, the server's resynchronisation) and redraws.
+  void setPosition(const GameState& state);
+
+  PlayerBar* topBar() const { return _topBar; }
+  PlayerBar* bottomBar() const { return _bottomBar; }
+  BoardArea* boardArea() const { return _boardArea; }
+  TurnIndicator* turnIndicator() const { return _indicator; }
+  BarIconButton* backButton() const { return _back; }
+  BarIconButton* restartButton() const { return _restart; }
+  ControlTile* soundTile() const { return _soundTile; }
+  EndDialog* endDialog() const { return _endDialog; }
+  ComputerTurn* computerTurn() const { return _computer; }
+  // Where the online bars go (between the bottom bar and the turn indicator, or in the side panel).
+  QWidget* extrasHost() const { return _extras; }
+  // Adds a control after the sound switch.
+  void addControl(ControlTile* tile);
+
+ signals:
+  void left();
+  void gameOver();
+  void endDialogShown();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+  // Redraws everything from the controller and the identity.
+  void rebuild();
+  void maybeAiMove();
+  void onGameOver();
+  void showEndDialog(const QString& title, const QString& text, bool offerNewGame);
+
+ private:
+  void _buildTitleBar();
+  void _layoutChildren();
+  void _layoutNarrow();
+  void _layoutWide();
+  void _layoutControls(const QRect& row);
+  void _play(GameSound sound);
+  void _onPreview(const Move& move);
+  void _onComputerMove(const Move& move);
+  void _closeEndDialog();
+  std::optional<Identity> _identity() const;
+  SoundService& _sound() const;
+
+  GameConfig _config;
+  GameScreenEnv _env;
+  GameController _controller;
+  ComputerTurn* _computer = nullptr;
+  bool _aiThinking = false;
+  bool _shown = false;   // the first frame is drawn
+  bool _closed = false;  // left: nothing delayed may touch the game any more
+  bool _wide = false;
+
+  QWidget* _titleBar = nullptr;
+  BarIconButton* _back = nullptr;
+  BarIconButton* _restart = nullptr;
+  QWidget* _bell = nullptr;
+  PlayerBar* _topBar = nullptr;
+  PlayerBar* _bottomBar = nullptr;
+  BoardArea* _boardArea = nullptr;
+  QWidget* _extras = nullptr;
+  TurnIndicator* _indicator = nullptr;
+  QList<ControlTile*> _controls;
+  ControlTile* _soundTile = nullptr;
+  QPointer<EndDialog> _endDialog;
+};
+
+// The game screen for `config`, pushed above `from` in its navigator (the home screen's two-player entry
+// and, later, online games). Null when `from` is not inside the app shell.
+GameScreen* openGameScreen(QWidget* from, const GameConfig& config);
+// The same, replacing the screen `from` (the strength chooser), so leaving the game goes back past it.
+GameScreen* replaceWithGameScreen(QWidget* from, const GameConfig& config);

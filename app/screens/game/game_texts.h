@@ -1,0 +1,25 @@
+#pragma once
+// The words of the local game screen: the names of the two sides, the turn indicator and the end dialog's
+// title and text for each way a local game can end.
+
+#include <QString>
+
+#include "game_controller.h"
+#include "models/game_config.h"
+
+// The name shown on player `player`'s bar in a local game.
+QString localPlayerName(GameMode mode, int player);
+
+// The turn indicator's text in a local game.
+QString localTurnText(GameMode mode, int currentPlayer, bool aiThinking);
+
+struct GameOutcome {
+  QString title;
+  QString text;
+  bool winSound = false;  // the jingle plays for every result except the computer beating the player
+
+  friend bool operator==(const GameOutcome&, const GameOutcome&) = default;
+};
+
+// The end dialog of a local game that is over (a draw, or a win of `controller.winner`).
+GameOutcome localOutcome(GameMode mode, const GameController& controller);

@@ -1,0 +1,163 @@
+#include "player_bar.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "theme.h"
+
+namespace {
+constexpr QRgb kBrightText = 0xFFFFFFFF;
+constexpr QRgb kDarkBrown = 0xFF1B120C;
+constexpr QRgb kMale = 0xFF64B5F6;
+constexpr QRgb kFemale = 0xFFF06292;
+
+QColor mix(const QColor& a, const QColor& b, qreal t) {
+  return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                          a.blueF() + (b.blueF() - a.blueF()) * t,
+                          a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+// The side's colours: dung pellets for player 1, sticks for player 2.
+std::pair<QColor, QColor> sideColours(int player) {
+  if (player == 1) return {argb(0xFF8A5C49), argb(0xFF4A2F26)};
+  return {argb(0xFFB5793B), argb(0xFF6E4518)};
+}
+}  // namespace
+
+PlayerBar::PlayerBar(int player, QWidget* parent) : QWidget(parent), _player(player) {
+  setObjectName(QStringLiteral("playerBar%1").arg(player));
+  setAttribute(Qt::WA_TranslucentBackground);
+  _animation.setDuration(kAnimationMs);
+  _animation.setEasingCurve(QEasingCurve::InOutQuad);
+  connect(&_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    _t = v.toReal();
+    update();
+  });
+}
+
+void PlayerBar::setName(const QString& name) {
+  if (_name == name) return;
+  _name = name;
+  update();
+}
+
+void PlayerBar::setGender(const std::optional<QString>& gender) {
+  _gender = gender;
+  update();
+}
+
+void PlayerBar::setCount(int count) {
+  if (_count == count) return;
+  _count = count;
+  update();
+}
+
+void PlayerBar::setActive(bool active, bool instantly) {
+  if (_active == active && (!instantly || _animation.state() != QAbstractAnimation::Running)) return;
+  _active = active;
+  _animation.stop();
+  const qreal target = active ? 1.0 : 0.0;
+  if (instantly || !isVisible()) {
+    _t = target;
+    update();
+    return;
+  }
+  _animation.setStartValue(_t);
+  _animation.setEndValue(target);
+  _animation.start();
+}
+
+void PlayerBar::setLeadingWidget(QWidget* widget) {
+  delete _leading;
+  _leading = widget;
+  if (_leading) {
+    _leading->setParent(this);
+    _leading->setGeometry(_leadingRect().toRect());
+    _leading->show();
+  }
+  update();
+}
+
+QRectF PlayerBar::_leadingRect() const {
+  // Right to left: the arrow mark stands at the right edge, the leading mark just inside it.
+  const qreal h = height();
+  const qreal d = std::min<qreal>(30, h - 14);
+  return QRectF(width() - 34 - d, (h - d) / 2, d, d);
+}
+
+void PlayerBar::resizeEvent(QResizeEvent*) {
+  if (_leading) _leading->setGeometry(_leadingRect().toRect());
+}
+
+void PlayerBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+  const qreal radius = std::min<qreal>(16, box.height() / 2);
+
+  const QColor idleFill = withOpacity(kDarkBrown, 0.4);
+  const QColor activeFill = withOpacity(TazraPalette::gold, 0.22);
+  const QColor idleBorder = QColor(255, 255, 255, 20);
+  const QColor activeBorder = argb(TazraPalette::lightGold);
+  p.setBrush(mix(idleFill, activeFill, _t));
+  p.setPen(QPen(mix(idleBorder, activeBorder, _t), 1 + 0.5 * _t));
+  p.drawRoundedRect(box, radius, radius);
+
+  // The play-arrow mark of the side to move, pointing into the bar.
+  if (_t > 0.01) {
+    p.save();
+    p.setOpacity(_t);
+    p.setFont(iconFont(18));
+    p.setPen(argb(TazraPalette::lightGold));
+    const QRectF arrow(width() - 30, 0, 22, height());
+    p.translate(arrow.center());
+    p.scale(-1, 1);  // the glyph points right; in this right-to-left bar it must point left
+    p.translate(-arrow.center());
+    p.drawText(arrow, Qt::AlignCenter, materialIcon(u"play_arrow"));
+    p.restore();
+  }
+
+  const QRectF lead = _leadingRect();
+  if (!_leading) {
+    const auto [light, dark] = sideColours(_player);
+    QRadialGradient g(lead.center() + QPointF(-lead.width() * 0.15, -lead.height() * 0.2),
+                      lead.width() * 0.7);
+    g.setColorAt(0, light);
+    g.setColorAt(1, dark);
+    const QRectF disc = lead.adjusted(4, 4, -4, -4);
+    p.setBrush(g);
+    p.setPen(QPen(withOpacity(TazraPalette::lightGold, 0.5), 1));
+    p.drawEllipse(disc);
+  }
+
+  // The count at the far (left) end, in gold.
+  const QFont countFont = cairoFont(18, 800);
+  const QString countText = QString::number(_count);
+  const qreal countW = QFontMetricsF(countFont).horizontalAdvance(countText) + 8;
+  const QRectF countRect(12, 0, countW, height());
+  p.setFont(countFont);
+  p.setPen(argb(TazraPalette::gold));
+  p.drawText(countRect, Qt::AlignCenter, countText);
+
+  // The name, cut with an ellipsis, then the gender sign after it (to its left).
+  const bool bold = _t >= 0.5;
+  const QFont nameFont = cairoFont(16, bold ? 700 : 500);
+  const QFontMetricsF fm(nameFont);
+  const bool hasGender = _gender && (*_gender == u"male" || *_gender == u"female");
+  const qreal genderW = hasGender ? 22 : 0;
+  const qreal nameRight = lead.left() - 10;
+  const qreal nameMax = std::max<qreal>(0, nameRight - countRect.right() - 10 - genderW);
+  const QString shown = fm.elidedText(_name, Qt::ElideRight, nameMax);
+  const qreal nameW = std::min(nameMax, fm.horizontalAdvance(shown) + 2);
+  p.setFont(nameFont);
+  p.setPen(mix(argb(TazraPalette::mutedSand), argb(kBrightText), _t));
+  p.setLayoutDirection(Qt::RightToLeft);
+  p.drawText(QRectF(nameRight - nameW, 0, nameW, height()), Qt::AlignVCenter | Qt::AlignRight, shown);
+  if (hasGender) {
+    const bool male = *_gender == u"male";
+    p.setFont(iconFont(18));
+    p.setPen(argb(male ? kMale : kFemale));
+    p.drawText(QRectF(nameRight - nameW - genderW, 0, genderW, height()), Qt::AlignCenter,
+               materialIcon(male ? u"male" : u"female"));
+  }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// One player's bar beside the board: a rounded box that lights up while that player is to move (its look
+// animates over 200 ms), a leading mark, the name, an optional gender sign and the piece count.
+
+#include <QColor>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <optional>
+
+class PlayerBar : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kAnimationMs = 200;
+
+  explicit PlayerBar(int player, QWidget* parent = nullptr);
+
+  int player() const { return _player; }
+  void setName(const QString& name);
+  QString name() const { return _name; }
+  // "male" or "female" shows the blue or pink sign after the name; anything else shows none.
+  void setGender(const std::optional<QString>& gender);
+  void setCount(int count);
+  int count() const { return _count; }
+  // Animated unless `instantly`.
+  void setActive(bool active, bool instantly = false);
+  bool isActive() const { return _active; }
+  // Replaces the side-coloured disc (the online screen puts the player's avatar there); the bar keeps
+  // the widget laid out in the leading slot and does not take ownership of its lifetime beyond parenting.
+  void setLeadingWidget(QWidget* widget);
+
+  QSize sizeHint() const override { return {320, 50}; }
+  QSize minimumSizeHint() const override { return {160, 44}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QRectF _leadingRect() const;
+
+  int _player;
+  QString _name;
+  std::optional<QString> _gender;
+  int _count = 0;
+  bool _active = false;
+  qreal _t = 0;  // 0 idle look .. 1 highlighted look
+  QVariantAnimation _animation;
+  QWidget* _leading = nullptr;
+};
