@@ -38,13 +38,18 @@ QString fxKey(const PieceFx& fx) {
       .arg(fx.emblemColor ? colourKey(*fx.emblemColor) : QString());
 }
 
-// Puts the painter in device pixels (world and high-dpi scaling undone); false when that cannot be done
-// exactly, for example under a rotation, and the caller must draw directly instead.
-bool enterDevicePixels(QPainter* p) {
+// Puts the painter in device pixels (world and high-dpi scaling undone) and returns where the device's
+// origin then lies; none when what remains is more than a whole-pixel shift (a widget's place in its
+// window is one), and the caller must draw directly instead.
+std::optional<QPoint> enterDevicePixels(QPainter* p) {
   const double dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
   p->resetTransform();
   p->scale(1.0 / dpr, 1.0 / dpr);
-  return p->deviceTransform().isIdentity();
+  const QTransform t = p->deviceTransform();
+  if (t.type() > QTransform::TxTranslate) return std::nullopt;
+  const QPoint shift(qRound(t.dx()), qRound(t.dy()));
+  if (std::abs(t.dx() - shift.x()) > 1e-3 || std::abs(t.dy() - shift.y()) > 1e-3) return std::nullopt;
+  return shift;
 }
 
 // A device transform the cached pictures can be blitted under: a uniform scale and a translation.
@@ -137,8 +142,9 @@ void BoardPainter::paint(QPainter* canvas, QSizeF size) const {
       bg = backgroundCache().object(key);
     }
     canvas->save();
-    if (bg && enterDevicePixels(canvas)) {
-      canvas->drawImage(QPoint(qRound(origin.x()), qRound(origin.y())), *bg);
+    const auto shift = bg ? enterDevicePixels(canvas) : std::nullopt;
+    if (shift) {
+      canvas->drawImage(QPoint(qRound(origin.x()), qRound(origin.y())) - *shift, *bg);
       canvas->restore();
     } else {
       canvas->restore();
@@ -310,8 +316,8 @@ void BoardPainter::_drawPieces(QPainter* p, const BoardGeometry& g) const {
   }
   if (placed.empty()) return;
   p->save();
-  if (enterDevicePixels(p)) {
-    for (const Placed& pl : placed) p->drawImage(pl.at, pl.image);
+  if (const auto shift = enterDevicePixels(p)) {
+    for (const Placed& pl : placed) p->drawImage(pl.at - *shift, pl.image);
     p->restore();
     return;
   }

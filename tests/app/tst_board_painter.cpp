@@ -236,6 +236,28 @@ class TstBoardPainter : public QObject {
     }
   }
 
+  // Inside a window the widget's own place shifts the device: cached layers must land where drawn ones do.
+  void viewAtAnOffsetMatchesAFrameDrawnFromScratch() {
+    QWidget parent;
+    parent.resize(420, 360);
+    auto* view = new BoardView(&parent);
+    view->setGeometry(37, 21, 300, 300);
+    BoardPainter bp = emptyBoard();
+    bp.state = GameState::initial();
+    bp.skin1 = skinFromWire("stick_fire+dung_moon");
+    bp.skin2 = bp.skin1;
+    view->setPainter(bp);
+    const QImage cached = parent.grab().toImage();
+    bp.cacheLayers = false;
+    view->setPainter(bp);
+    const QImage direct = parent.grab().toImage();
+    qint64 total = 0;
+    for (int y = 21; y < 321; ++y)
+      for (int x = 37; x < 337; ++x) total += distance(cached.pixelColor(x, y), direct.pixelColor(x, y));
+    const double mean = double(total) / (300 * 300);
+    QVERIFY2(mean < 5.0, qPrintable(QString::number(mean)));
+  }
+
   void themeChangesSurfaceAndLines() {
     BoardPainter bp = emptyBoard();
     bp.theme = boardThemeOf("board_night");
