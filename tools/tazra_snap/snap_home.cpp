@@ -1,0 +1,82 @@
+// `home`: the home screen with a sample guest (phone layout below 900 wide, desktop layout above).
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "app.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/live_panels.h"
+#include "screens/home/play_tile.h"
+#include "services/app_session.h"
+#include "snap_registry.h"
+
+namespace {
+
+AppSession& sampleSession() {
+  static AppSession* session = [] {
+    const PreferenceStore store =
+        PreferenceStore::file(QDir::temp().filePath(QStringLiteral("tazra_snap_home.ini")));
+    store.write({{QStringLiteral("tazra_entered"), QVariant(true)},
+                 {QStringLiteral("tazra_player_name"), QVariant(QStringLiteral("سالم"))},
+                 {QStringLiteral("tazra_player_gender"), QVariant(QStringLiteral("male"))}});
+    auto* s = new AppSession(IdentityService(store));
+    // No server in a picture: a closed loopback port fails at once.
+    s->online().setServerHost(QStringLiteral("127.0.0.1:1"));
+    s->start();
+    return s;
+  }();
+  return *session;
+}
+
+QImage renderHome(const SnapRequest& req, QString* error) {
+  AppSession& session = sampleSession();
+  if (req.has(QStringLiteral("loaded"))) {
+    session.profile().handle(QJsonObject{{"type", "profile"},
+                                         {"publicId", "TZ-48213"},
+                                         {"name", "سالم"},
+                                         {"wallet", QJsonObject{{"baraa", 1250}, {"oud", 7}}}});
+  }
+  bool ok = true;
+  const int tab = req.intValue(QStringLiteral("tab"), 0, 0, 4, &ok);
+  if (!ok) {
+    *error = QStringLiteral("--tab wants 0..4");
+    return {};
+  }
+  auto* app = new TazraApp([&session] { return new HomeScreen(&session); });
+  app->resize(req.size);
+  for (PlayTile* tile : app->findChildren<PlayTile*>()) tile->finishAppearance();
+  if (req.has(QStringLiteral("panels"))) {
+    if (auto* panels = app->findChild<LivePanels*>()) {
+      QJsonArray entries;
+      const char* names[] = {"الشيخ", "مريم", "أحمد", "فاطمة", "سيدي"};
+      const char* tiers[] = {"legend", "master", "diamond", "platinum", "gold"};
+      for (int i = 0; i < 5; ++i)
+        entries.append(QJsonObject{{"rank", i + 1},
+                                   {"name", names[i]},
+                                   {"tier", tiers[i]},
+                                   {"division", 1},
+                                   {"rp", 2400 - 180 * i}});
+      panels->handle(QJsonObject{{"type", "leaderboard"}, {"scope", "all"}, {"entries", entries}});
+      panels->handle(QJsonObject{
+          {"type", "matches_list"},
+          {"matches",
+           QJsonArray{
+               QJsonObject{{"gameId", "g1"}, {"p1Name", "محمد"}, {"p2Name", "عائشة"}, {"spectators", 3}},
+               QJsonObject{{"gameId", "g2"}, {"p1Name", "يحيى"}, {"p2Name", "خديجة"}}}}});
+    }
+  }
+  if (tab > 0)
+    if (auto* home = app->findChild<HomeScreen*>()) home->onTab(tab);
+  for (PlayTile* tile : app->findChildren<PlayTile*>()) tile->finishAppearance();
+  return snapWidget(app, req);
+}
+
+const bool registered =
+    registerSnap({QStringLiteral("home"),
+                  QStringLiteral("  --loaded      the profile has arrived (public code and balances)\n"
+                                 "  --panels      sample leaders and live games in the desktop panels\n"
+                                 "  --tab N       tap navigation item N (4 opens settings)\n"),
+                  renderHome});
+
+}  // namespace
