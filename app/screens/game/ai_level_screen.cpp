@@ -4,45 +4,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "elements/blur.h"
-#include "game_controls.h"
+#include "elements/desert_scaffold.h"
 #include "game_screen.h"
-#include "gold_lettering.h"
 #include "models/game_config.h"
 #include "navigator.h"
 #include "theme.h"
 
 namespace {
-
-// The page frame until the shared scaffold is in the tree: the desert background and a header row with
-// the back button and the gold title.
-class ChooserPage : public QWidget {
- public:
-  using QWidget::QWidget;
-  QString title;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, argb(0xFF5A3518));
-    g.setColorAt(0.5, argb(0xFF3A2313));
-    g.setColorAt(1, argb(0xFF1B120C));
-    p.fillRect(rect(), g);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(TazraPalette::gold, 0.12));
-    p.drawEllipse(QPointF(width() / 2.0, 10), 130, 130);
-    p.setBrush(QColor(0, 0, 0, 46));
-    p.drawEllipse(QPointF(width() / 2.0, height()), 150, 150);
-    p.fillRect(rect(), QColor(0, 0, 0, 20));
-    p.setLayoutDirection(Qt::RightToLeft);
-    const bool desktop = width() >= 900;
-    paintGoldLettering(&p, QRectF(56, 6, width() - 112, 52), title, cairoFont(desktop ? 30 : 26, 800));
-  }
-};
 
 struct LevelText {
   const char16_t* title;
@@ -142,35 +114,22 @@ void AiLevelTile::paintEvent(QPaintEvent*) {
 AiLevelScreen::AiLevelScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("aiLevelScreen"));
   setLayoutDirection(Qt::RightToLeft);
-  auto* page = new ChooserPage(this);
-  page->title = QStringLiteral("العب مع الكمبيوتر");
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(page);
+  auto* body = new QWidget;
+  auto* bodyLayout = new QVBoxLayout(body);
+  bodyLayout->setContentsMargins(0, 0, 0, 0);
 
-  auto* pageLayout = new QVBoxLayout(page);
-  pageLayout->setContentsMargins(0, 6, 0, 0);
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(6, 0, 6, 0);
-  auto* back = new BarIconButton(QStringLiteral("arrow_forward"), QStringLiteral("رجوع"), page);
-  back->setObjectName(QStringLiteral("backButton"));
-  back->setFixedSize(48, 48);
-  connect(back, &BarIconButton::clicked, this, [this] {
-    if (Navigator* nav = Navigator::of(this)) nav->pop();
-  });
-  header->addWidget(back);
-  header->addStretch();
-  pageLayout->addLayout(header);
-
-  auto* scroll = new QScrollArea(page);
+  auto* scroll = new QScrollArea(body);
   scroll->setObjectName(QStringLiteral("levelScroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-  scroll->viewport()->setAutoFillBackground(false);
   auto* holder = new QWidget;
   holder->setAutoFillBackground(false);
+  scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical{background:transparent;width:6px;margin:0;}"
+      "QScrollBar::handle:vertical{background:rgba(214,166,74,0.55);border-radius:3px;min-height:24px;}"
+      "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+      "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
   auto* centre = new QHBoxLayout(holder);
   centre->setContentsMargins(16, 8, 16, 16);
   _content = new QWidget(holder);
@@ -180,7 +139,19 @@ AiLevelScreen::AiLevelScreen(QWidget* parent) : QWidget(parent) {
   centre->addWidget(_content, 1);
   centre->addStretch();
   scroll->setWidget(holder);
-  pageLayout->addWidget(scroll, 1);
+  // The desert background shows through: setWidget turns on the holder's own fill.
+  scroll->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  holder->setAutoFillBackground(false);
+  scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical{background:transparent;width:6px;margin:0;}"
+      "QScrollBar::handle:vertical{background:rgba(214,166,74,0.55);border-radius:3px;min-height:24px;}"
+      "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+      "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
+  bodyLayout->addWidget(scroll);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new DesertScaffold(QStringLiteral("العب مع الكمبيوتر"), body, -1, true));
 
   auto* column = new QVBoxLayout(_content);
   column->setContentsMargins(0, 0, 0, 0);

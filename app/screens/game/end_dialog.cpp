@@ -8,13 +8,14 @@
 #include <algorithm>
 
 #include "elements/blur.h"
-#include "gold_lettering.h"
+#include "elements/gold_text.h"
 #include "theme.h"
 
 namespace {
 constexpr qreal kCardWidth = 360;
 constexpr qreal kPad = 22;
 constexpr int kButtonHeight = 44;
+const GoldTextStyle kTitleStyle{30, 900};
 
 QString buttonStyle(bool filled) {
   if (filled)
@@ -119,18 +120,19 @@ void EndDialog::paintEvent(QPaintEvent*) {
   const bool emojiHead =
       !head.isEmpty() && std::none_of(head.begin(), head.end(), [](QChar c) { return c.isLetter(); });
   if (!emojiHead) {
-    paintGoldLettering(&p, titleBox, _title, font);
+    GoldText::paint(&p, titleBox, _title, kTitleStyle);
     return;
   }
   const QString words = _title.mid(space + 1);
   const QFontMetricsF fm(font);
   const qreal headW = fm.horizontalAdvance(head);
   const qreal gap = fm.horizontalAdvance(QLatin1Char(' '));
-  const qreal wordsW = std::min(fm.horizontalAdvance(words) + 4, titleBox.width() - headW - gap);
+  const qreal wordsW = std::min(fm.horizontalAdvance(words) + words.size() * kTitleStyle.letterSpacing + 8,
+                                titleBox.width() - headW - gap);
   const qreal right = titleBox.center().x() + (headW + gap + wordsW) / 2;
   p.setFont(font);
   p.setPen(argb(TazraPalette::lightGold));
   p.drawText(QRectF(right - headW, titleBox.top(), headW, titleBox.height()), Qt::AlignCenter, head);
-  paintGoldLettering(&p, QRectF(right - headW - gap - wordsW, titleBox.top(), wordsW, titleBox.height()),
-                     words, font);
+  GoldText::paint(&p, QRectF(right - headW - gap - wordsW, titleBox.top(), wordsW, titleBox.height()), words,
+                  kTitleStyle);
 }

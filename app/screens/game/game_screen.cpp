@@ -6,11 +6,11 @@
 #include "app.h"
 #include "cosmetics_visuals.h"
 #include "elements/board_painter.h"
+#include "elements/gold_text.h"
 #include "end_dialog.h"
 #include "framed_board.h"
 #include "game_controls.h"
 #include "game_texts.h"
-#include "gold_lettering.h"
 #include "navigator.h"
 #include "player_bar.h"
 #include "services/app_session.h"
@@ -35,8 +35,8 @@ class GameTitleBar : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setLayoutDirection(Qt::RightToLeft);
-    paintGoldLettering(&p, QRectF(rect()).adjusted(110, 0, -110, 0), QStringLiteral("تازرا"),
-                       cairoFont(26, 800));
+    GoldText::paint(&p, QRectF(rect()).adjusted(110, 0, -110, 0), QStringLiteral("تازرا"),
+                    GoldTextStyle{26, 800});
   }
 };
 }  // namespace
