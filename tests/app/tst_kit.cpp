@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QBuffer>
+#include <QGraphicsEffect>
 #include <QPainter>
 
 #include "elements/custom_bottom_bar.h"
@@ -77,6 +78,7 @@ class TstKit : public QObject {
       style.radius = CornerRadii::all(radius);
       GoldenFrame frame(nullptr, style);
       frame.resize(200, 100);
+      frame.graphicsEffect()->setEnabled(false);  // the card alone, without the shadows around it
       QImage img(frame.size(), QImage::Format_ARGB32_Premultiplied);
       img.fill(Qt::transparent);
       frame.render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
@@ -84,7 +86,7 @@ class TstKit : public QObject {
       const QColor corner = img.pixelColor(qCeil(card.left()) + 1, qCeil(card.top()) + 1);
       // The card's gradient starts at 0xFF7A512C (with a faint white sheen).
       const bool brown = corner.alpha() == 255 && near(corner, 0xFF7A512C, 30);
-      QCOMPARE(brown, radius < style.rimWidth);
+      QVERIFY2(brown == (radius < style.rimWidth), qPrintable(corner.name(QColor::HexArgb)));
     }
   }
 
