@@ -1,6 +1,7 @@
 #include "ai_worker.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QMetaObject>
 #include <QPointer>
 #include <QtConcurrent>
@@ -22,10 +23,15 @@ std::optional<Move> guardedEntry(const AiRequest& request) {
 bool runAiRequest(const AiRequest& request, QObject* context, AiAnswer done, QThreadPool* pool) {
   if (pool) {
     try {
-      QFuture<std::optional<Move>> future =
-          QtConcurrent::run(pool, [request] { return guardedEntry(request); });
-      // The continuation runs on the context's thread and is dropped if the context is destroyed first.
-      future.then(context, [done](std::optional<Move> move) { done(std::move(move)); });
+      // The watcher lives on the context's thread as its child: if the context goes first, the watcher goes
+      // with it and the answer is dropped. (Qt 6.4's QFuture::then(context) asserts in that case instead.)
+      auto* watcher = new QFutureWatcher<std::optional<Move>>(context);
+      QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done] {
+        std::optional<Move> move = watcher->result();
+        watcher->deleteLater();
+        done(std::move(move));
+      });
+      watcher->setFuture(QtConcurrent::run(pool, [request] { return guardedEntry(request); }));
       return true;
     } catch (const std::exception&) {
       // Could not start a background job: fall through and search here.

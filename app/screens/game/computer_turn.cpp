@@ -1,42 +1,15 @@
 #include "computer_turn.h"
 
-#include <QFuture>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent>
 #include <algorithm>
-#include <exception>
 
-namespace {
-std::optional<Move> guardedSearch(const AiRequest& request) {
-  // Only memory exhaustion can throw here; no move beats an exception on a pool thread.
-  try {
-    return tazraAiEntry(request);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-}  // namespace
+#include "ai_worker.h"
 
 ComputerTurn::Runner ComputerTurn::backgroundRunner() {
-  // The same contract as runAiRequest (core/ai_worker.h), which the game library does not link.
   return [](const AiRequest& request, QObject* context, AiAnswer done) {
-    try {
-      QFuture<std::optional<Move>> future =
-          QtConcurrent::run(QThreadPool::globalInstance(), [request] { return guardedSearch(request); });
-      // The continuation runs on the context's thread and is dropped when the context is gone.
-      future.then(context, [done](std::optional<Move> move) { done(std::move(move)); });
-      return;
-    } catch (const std::exception&) {
-      // No background job could be started: search here, answer from the event loop.
-    }
-    QMetaObject::invokeMethod(
-        context,
-        [guard = QPointer<QObject>(context), done, move = guardedSearch(request)] {
-          if (guard) done(move);
-        },
-        Qt::QueuedConnection);
+    runAiRequest(request, context, std::move(done), QThreadPool::globalInstance());
   };
 }
 
