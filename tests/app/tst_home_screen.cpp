@@ -139,13 +139,19 @@ class TstHomeScreen : public QObject {
     auto app = makeApp(kPhone, guestStore());
     QVERIFY(app);
     QVERIFY(!_home->isDesktop());
+    // Resized while a section covers it, home takes the new layout when it comes back to the front.
     _home->onTab(4);
     app->resize(kDesktop);
+    app->navigator()->popToFirst();
     QTRY_VERIFY(_home->isDesktop());
-    QCOMPARE(_home->selectedTab(), 4);
+    QCOMPARE(_home->selectedTab(), 0);
     QTRY_VERIFY(_home->findChild<DesktopRail*>());
-    QCOMPARE(_home->findChild<DesktopRail*>()->currentIndex(), 4);
+    QCOMPARE(_home->findChild<DesktopRail*>()->currentIndex(), 0);
     QVERIFY(_home->findChild<PlayTile*>(QStringLiteral("tile0")));
+    // And in front, a resize back to a phone switches at once.
+    app->resize(kPhone);
+    QTRY_VERIFY(!_home->isDesktop());
+    QTRY_VERIFY(_home->findChild<CustomBottomBar*>());
   }
 
   void cardFollowsIdentityAndProfile() {

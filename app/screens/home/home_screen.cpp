@@ -324,7 +324,9 @@ void HomeScreen::_refreshCard() {
 void HomeScreen::_refreshNav() {
   if (!_navHolder) return;
   if (_nav) {
+    // The old bar may be the sender of the tap that got us here: detach it now, free it later.
     _nav->hide();
+    _nav->setParent(nullptr);
     _nav->deleteLater();
   }
   if (_desktop) {
