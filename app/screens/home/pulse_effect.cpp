@@ -10,10 +10,8 @@ void ScaleEffect::setScale(double scale) {
 }
 
 void ScaleEffect::draw(QPainter* painter) {
-  if (qFuzzyCompare(_scale, 1.0)) {
-    drawSource(painter);
-    return;
-  }
+  // Always through the source picture: drawSource() paints nothing when the page is rendered into an image
+  // from inside a scroll area.
   QPoint offset;
   const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
   const QRectF box(offset, picture.deviceIndependentSize());
