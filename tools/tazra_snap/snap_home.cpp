@@ -1,5 +1,6 @@
 // `home`: the home screen with a sample guest (phone layout below 900 wide, desktop layout above).
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -45,7 +46,10 @@ QImage renderHome(const SnapRequest& req, QString* error) {
   }
   auto* app = new TazraApp([&session] { return new HomeScreen(&session); });
   app->resize(req.size);
-  for (PlayTile* tile : app->findChildren<PlayTile*>()) tile->finishAppearance();
+  // Shown off screen first so the size reaches the home screen and it settles on its layout.
+  app->setAttribute(Qt::WA_DontShowOnScreen);
+  app->show();
+  QCoreApplication::processEvents();
   if (req.has(QStringLiteral("panels"))) {
     if (auto* panels = app->findChild<LivePanels*>()) {
       QJsonArray entries;
