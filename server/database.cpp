@@ -71,11 +71,11 @@ Database::~Database() {
   if (!_name.isEmpty()) QSqlDatabase::removeDatabase(_name);
 }
 
-std::unique_ptr<Database> Database::open(const QString& spec, const QString& dataDir, QString* error) {
+std::unique_ptr<Database> Database::open(const QString& location, const QString& dataDir, QString* error) {
   std::unique_ptr<Database> d(new Database);
   d->_name = QString("tazra_db_%1").arg(++g_connectionSerial);
-  if (spec.startsWith("postgres://") || spec.startsWith("postgresql://")) {
-    const QUrl url(spec);
+  if (location.startsWith("postgres://") || location.startsWith("postgresql://")) {
+    const QUrl url(location);
     if (!url.isValid() || url.path().size() < 2) {
       *error = "invalid PostgreSQL address";
       return nullptr;
@@ -92,7 +92,7 @@ std::unique_ptr<Database> Database::open(const QString& spec, const QString& dat
     if (password.isEmpty()) password = qEnvironmentVariable("TAZRA_DB_PASSWORD");
     d->_db.setPassword(password);
   } else {
-    QString path = spec.startsWith("sqlite:") ? spec.mid(7) : QString();
+    QString path = location.startsWith("sqlite:") ? location.mid(7) : QString();
     if (path.isEmpty()) {
       if (!QDir().mkpath(dataDir)) {
         *error = "cannot create data folder " + dataDir;

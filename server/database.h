@@ -11,9 +11,9 @@
 class Database {
  public:
   ~Database();
-  // spec: "sqlite:PATH", "postgres://USER:PASS@HOST:PORT/NAME" (a "host" query item may name a socket
+  // location: "sqlite:PATH", "postgres://USER:PASS@HOST:PORT/NAME" (a "host" query item may name a socket
   // folder). Empty means sqlite in dataDir. Runs the migrations. Nothing on failure, with *error set.
-  static std::unique_ptr<Database> open(const QString& spec, const QString& dataDir, QString* error);
+  static std::unique_ptr<Database> open(const QString& location, const QString& dataDir, QString* error);
 
   bool isPostgres() const { return _postgres; }
   int schemaVersion();

@@ -19,16 +19,16 @@ class TstServerStore : public QObject {
   // A fresh, migrated database of the row's backend.
   std::unique_ptr<Database> fresh(QString* address = nullptr) {
     QFETCH(QString, backend);
-    QString spec;
+    QString location;
     if (backend == "postgres") {
       if (!_pgUp) return nullptr;
-      spec = _pg.newDatabase(QString("tazra_t%1").arg(++_serial));
+      location = _pg.newDatabase(QString("tazra_t%1").arg(++_serial));
     } else {
-      spec = "sqlite:" + _dir.filePath(QString("t%1.sqlite").arg(++_serial));
+      location = "sqlite:" + _dir.filePath(QString("t%1.sqlite").arg(++_serial));
     }
-    if (address) *address = spec;
+    if (address) *address = location;
     QString error;
-    auto db = Database::open(spec, _dir.path(), &error);
+    auto db = Database::open(location, _dir.path(), &error);
     if (!db) qWarning("open failed: %s", qPrintable(error));
     return db;
   }
