@@ -6,25 +6,13 @@
 #include <cmath>
 
 #include "blur.h"
+#include "board_paint_util.h"
 
 namespace {
 
-QColor faded(QColor c, double opacity) {
-  c.setAlphaF(c.alphaF() * opacity);
-  return c;
-}
-
-QPen roundPen(const QColor& c, double width) {
-  QPen pen(c, width);
-  pen.setCapStyle(Qt::RoundCap);
-  return pen;
-}
-
-QPainterPath disc(QPointF centre, double radius) {
-  QPainterPath path;
-  path.addEllipse(centre, radius, radius);
-  return path;
-}
+using board_paint::disc;
+using board_paint::faded;
+using board_paint::roundPen;
 
 QString colourKey(const QColor& c) {
   return QString::number(c.rgba(), 16);

@@ -4,26 +4,14 @@
 #include <cmath>
 
 #include "blur.h"
+#include "board_paint_util.h"
 #include "board_painter.h"
 
 namespace {
 
-QColor faded(QColor c, double opacity) {
-  c.setAlphaF(c.alphaF() * opacity);
-  return c;
-}
-
-QPen roundPen(const QColor& c, double width) {
-  QPen pen(c, width);
-  pen.setCapStyle(Qt::RoundCap);
-  return pen;
-}
-
-QPainterPath disc(QPointF centre, double radius) {
-  QPainterPath path;
-  path.addEllipse(centre, radius, radius);
-  return path;
-}
+using board_paint::disc;
+using board_paint::faded;
+using board_paint::roundPen;
 
 // A radial gradient over a box, centred at a position relative to it (-1 left/top, +1 right/bottom).
 QRadialGradient boxRadial(const QRectF& box, double relX, double relY, double radius) {
