@@ -1,5 +1,6 @@
 #include "gold_button.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -90,8 +91,17 @@ void GoldButton::paintEvent(QPaintEvent*) {
   p.drawEllipse(discRect);
   const QColor ink = QColor::fromRgba(0xFF3B1F08);
   paintIcon(&p, discRect, _icon, ink, 24);
-  const QRectF labelRect = inner.adjusted(42 + 18, 0, -(42 + 18), 0);
-  p.setFont(cairoFont(21, 800, 0.3));
+  QRectF labelRect = inner.adjusted(42 + 18, 0, -(42 + 18), 0);
+  // On a narrow phone the balancing gap gives way first, then the type shrinks a little; only a label
+  // that still does not fit is elided.
+  QFont font = cairoFont(21, 800, 0.3);
+  if (QFontMetricsF(font).horizontalAdvance(_label) > labelRect.width()) {
+    labelRect = rtl ? labelRect.adjusted(-(42 + 18), 0, 0, 0) : labelRect.adjusted(0, 0, 42 + 18, 0);
+    for (int size = 21; size > 16 && QFontMetricsF(font).horizontalAdvance(_label) > labelRect.width();
+         --size)
+      font = cairoFont(size - 1, 800, 0.3);
+  }
+  p.setFont(font);
   p.setPen(ink);
   p.drawText(labelRect, Qt::AlignCenter | Qt::TextSingleLine,
              p.fontMetrics().elidedText(_label, Qt::ElideRight, int(labelRect.width())));
