@@ -1,8 +1,10 @@
 #include "theme.h"
 
+#include <QAbstractScrollArea>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
+#include <QScrollBar>
 #include <QStringList>
 
 QColor withOpacity(QRgb value, qreal opacity) {
@@ -211,4 +213,12 @@ const TazraTheme& tazraTheme() {
     return t;
   }();
   return theme;
+}
+
+void styleThinScrollBar(QAbstractScrollArea* area) {
+  area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical{background:transparent;width:6px;margin:4px 0;}"
+      "QScrollBar::handle:vertical{background:rgba(214,166,74,0.55);border-radius:3px;min-height:28px;}"
+      "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+      "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
 }

@@ -49,6 +49,10 @@ QFont iconFont(qreal pixelSize);
 // when the name is unknown.
 QString materialIcon(QStringView name);
 
+class QAbstractScrollArea;
+// The thin gold vertical scroll bar of our scrolling pages, in place of the platform's default.
+void styleThinScrollBar(QAbstractScrollArea* area);
+
 struct TazraTextStyle {
   QFont font;
   QColor color;

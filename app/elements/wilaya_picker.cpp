@@ -84,12 +84,7 @@ WilayaPicker::WilayaPicker(const std::optional<QString>& current, QWidget* paren
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
-  scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-      "QScrollBar:vertical { background: transparent; width: 6px; margin: 4px 0; }"
-      "QScrollBar::handle:vertical { background: rgba(214, 166, 74, 140); border-radius: 3px; min-height: "
-      "28px; }"
-      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+  styleThinScrollBar(scroll);
   auto* list = new QWidget(scroll);
   auto* rows = new QVBoxLayout(list);
   rows->setContentsMargins(0, 0, 0, 0);

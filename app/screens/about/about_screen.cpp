@@ -98,6 +98,7 @@ AboutScreen::AboutScreen(QWidget* parent) : QWidget(parent) {
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidget(holder);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  styleThinScrollBar(scroll);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

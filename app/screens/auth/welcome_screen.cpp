@@ -74,6 +74,7 @@ WelcomeScreen::WelcomeScreen(std::function<void()> wayOut, AppSession* session, 
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  styleThinScrollBar(scroll);
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidget(holder);
   auto* outer = new QVBoxLayout(this);

@@ -125,11 +125,7 @@ AiLevelScreen::AiLevelScreen(QWidget* parent) : QWidget(parent) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* holder = new QWidget;
   holder->setAutoFillBackground(false);
-  scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-      "QScrollBar:vertical{background:transparent;width:6px;margin:0;}"
-      "QScrollBar::handle:vertical{background:rgba(214,166,74,0.55);border-radius:3px;min-height:24px;}"
-      "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
-      "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
+  styleThinScrollBar(scroll);
   auto* centre = new QHBoxLayout(holder);
   centre->setContentsMargins(16, 8, 16, 16);
   _content = new QWidget(holder);
@@ -143,11 +139,6 @@ AiLevelScreen::AiLevelScreen(QWidget* parent) : QWidget(parent) {
   scroll->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
   holder->setAutoFillBackground(false);
-  scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-      "QScrollBar:vertical{background:transparent;width:6px;margin:0;}"
-      "QScrollBar::handle:vertical{background:rgba(214,166,74,0.55);border-radius:3px;min-height:24px;}"
-      "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
-      "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
   bodyLayout->addWidget(scroll);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

@@ -106,6 +106,7 @@ SettingsScreen::SettingsScreen(SoundService* sound, QWidget* parent)
   body->setAutoFillBackground(false);
   scroll->setWidget(body);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  styleThinScrollBar(scroll);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
