@@ -10,7 +10,9 @@
 
 #include "messenger.h"
 #include "navigator.h"
+#include "screens/notifications/notification_toaster.h"
 #include "screens/root_gate.h"
+#include "services/app_session.h"
 #include "theme.h"
 
 namespace {
@@ -87,6 +89,7 @@ TazraApp::TazraApp(const std::function<QWidget*()>& home, QWidget* parent) : QWi
   box->addWidget(_navigator);
   _messenger = new Messenger(_content);
   rootMessengerKey().attach(_messenger);
+  _toaster = new NotificationToaster(&AppSession::instance().notifications(), this);
   _layoutContent();
   _navigator->setRoot(home);
 }

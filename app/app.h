@@ -12,6 +12,7 @@
 #include "messenger.h"
 
 class Navigator;
+class NotificationToaster;
 
 // True when a window of this logical size gets the desktop layout: w >= 900 and w >= 1.15 h.
 bool isDesktopLayout(QSizeF windowSize);
@@ -51,6 +52,8 @@ class TazraApp : public QWidget {
 
   Navigator* navigator() const { return _navigator; }
   Messenger* messenger() const { return _messenger; }
+  // Announces pushed notifications of the session over every screen.
+  NotificationToaster* toaster() const { return _toaster; }
   // The widget the screens live in (the column or the whole window).
   QWidget* contentHost() const { return _content; }
 
@@ -63,4 +66,5 @@ class TazraApp : public QWidget {
   QWidget* _content = nullptr;
   Navigator* _navigator = nullptr;
   Messenger* _messenger = nullptr;
+  NotificationToaster* _toaster = nullptr;
 };

@@ -25,8 +25,9 @@ Messenger::Messenger(QWidget* host) : QWidget(host) {
   host->installEventFilter(this);
 }
 
-void Messenger::showNotice(const QString& text, int durationMs) {
+void Messenger::showNotice(const QString& text, int durationMs, Qt::Alignment alignment) {
   _text = text;
+  _alignment = alignment & Qt::AlignHorizontal_Mask;
   _place();
   show();
   raise();
@@ -65,7 +66,8 @@ void Messenger::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(box, 14, 14);
   p.setPen(argb(TazraPalette::sand));
   p.setFont(font());
-  p.drawText(rect().adjusted(kPadH, kPadV, -kPadH, -kPadV), Qt::TextWordWrap | Qt::AlignCenter, _text);
+  p.drawText(rect().adjusted(kPadH, kPadV, -kPadH, -kPadV), Qt::TextWordWrap | Qt::AlignVCenter | _alignment,
+             _text);
 }
 
 void Messenger::mousePressEvent(QMouseEvent*) {

@@ -14,9 +14,12 @@ class Messenger : public QWidget {
   // Lives at the bottom of `host`, above its other children.
   explicit Messenger(QWidget* host);
 
-  void showNotice(const QString& text, int durationMs = kDefaultDurationMs);
+  // `alignment` places the text inside the notice (centred unless told otherwise).
+  void showNotice(const QString& text, int durationMs = kDefaultDurationMs,
+                  Qt::Alignment alignment = Qt::AlignHCenter);
   void hideNotice();
   QString currentText() const { return _text; }
+  Qt::Alignment currentAlignment() const { return _alignment; }
   bool isShowing() const { return isVisible(); }
 
  signals:
@@ -31,5 +34,6 @@ class Messenger : public QWidget {
   void _place();
 
   QString _text;
+  Qt::Alignment _alignment = Qt::AlignHCenter;
   QTimer _timer;
 };

@@ -7,6 +7,7 @@
 #include "cosmetics_visuals.h"
 #include "elements/board_painter.h"
 #include "elements/gold_text.h"
+#include "elements/notification_bell.h"
 #include "end_dialog.h"
 #include "framed_board.h"
 #include "game_controls.h"
@@ -14,17 +15,11 @@
 #include "navigator.h"
 #include "player_bar.h"
 #include "services/app_session.h"
-#include "services/notifications_state.h"
 #include "services/sound_service.h"
 #include "theme.h"
 #include "turn_indicator.h"
 
 namespace {
-GameScreen::BellFactory& bellFactory() {
-  static GameScreen::BellFactory factory;
-  return factory;
-}
-
 // The title bar paints its gold title itself; its buttons are children.
 class GameTitleBar : public QWidget {
  public:
@@ -82,28 +77,15 @@ GameScreen::~GameScreen() {
   _computer->cancel();
 }
 
-void GameScreen::setBellFactory(BellFactory factory) {
-  bellFactory() = std::move(factory);
-}
-
 void GameScreen::_buildTitleBar() {
   _titleBar = new GameTitleBar(this);
   _titleBar->setObjectName(QStringLiteral("gameTitleBar"));
   _back = new BarIconButton(QStringLiteral("arrow_forward"), QStringLiteral("القائمة"), _titleBar);
   _back->setObjectName(QStringLiteral("backButton"));
   connect(_back, &BarIconButton::clicked, this, &GameScreen::leave);
-  if (bellFactory()) {
-    _bell = bellFactory()(_titleBar);
-  } else {
-    auto* bell = new BarIconButton(QStringLiteral("notifications"), QStringLiteral("الإشعارات"), _titleBar);
-    NotificationsState* inbox =
-        _env.notifications ? _env.notifications : &AppSession::instance().notifications();
-    auto refresh = [bell, inbox] { bell->setBadgeText(NotificationsState::badgeText(inbox->unread())); };
-    connect(inbox, &NotificationsState::changed, bell, refresh);
-    refresh();
-    _bell = bell;
-  }
-  if (_bell) _bell->setObjectName(QStringLiteral("bell"));
+  // In a game the bell's popup follows no action: leaving the game is the back button's job.
+  _bell = new NotificationBell(argb(TazraPalette::sand), true, _env.notifications, _titleBar);
+  _bell->setObjectName(QStringLiteral("bell"));
   if (_config.mode != GameMode::online) {
     _restart = new BarIconButton(QStringLiteral("refresh"), QStringLiteral("إعادة"), _titleBar);
     _restart->setObjectName(QStringLiteral("restartButton"));

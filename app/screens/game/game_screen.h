@@ -18,6 +18,7 @@
 class BarIconButton;
 class BoardArea;
 class ControlTile;
+class NotificationBell;
 class NotificationsState;
 class PlayerBar;
 class SoundService;
@@ -46,11 +47,6 @@ class GameScreen : public QWidget {
   explicit GameScreen(GameConfig config, GameScreenEnv env = {}, QWidget* parent = nullptr);
   ~GameScreen() override;
 
-  // The bell of the title bar, once the notifications inbox supplies one (built with the in-game flag
-  // set); until then a bell icon showing the unread count.
-  using BellFactory = std::function<QWidget*(QWidget* parent)>;
-  static void setBellFactory(BellFactory factory);
-
   const GameConfig& config() const { return _config; }
   GameController& controller() { return _controller; }
   const GameController& controller() const { return _controller; }
@@ -77,6 +73,7 @@ class GameScreen : public QWidget {
   TurnIndicator* turnIndicator() const { return _indicator; }
   BarIconButton* backButton() const { return _back; }
   BarIconButton* restartButton() const { return _restart; }
+  NotificationBell* bell() const { return _bell; }
   ControlTile* soundTile() const { return _soundTile; }
   EndDialog* endDialog() const { return _endDialog; }
   ComputerTurn* computerTurn() const { return _computer; }
@@ -126,7 +123,7 @@ class GameScreen : public QWidget {
   QWidget* _titleBar = nullptr;
   BarIconButton* _back = nullptr;
   BarIconButton* _restart = nullptr;
-  QWidget* _bell = nullptr;
+  NotificationBell* _bell = nullptr;
   PlayerBar* _topBar = nullptr;
   PlayerBar* _bottomBar = nullptr;
   BoardArea* _boardArea = nullptr;

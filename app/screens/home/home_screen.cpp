@@ -12,10 +12,10 @@
 #include "elements/desktop_rail.h"
 #include "elements/gold_button.h"
 #include "elements/logo_header.h"
+#include "elements/notification_bell.h"
 #include "elements/player_avatar.h"
 #include "elements/player_card.h"
 #include "gender_dialog.h"
-#include "home_bell.h"
 #include "live_panels.h"
 #include "messenger.h"
 #include "models/game_config.h"
@@ -201,8 +201,9 @@ QWidget* HomeScreen::_buildCard() {
 }
 
 QWidget* HomeScreen::_buildBell() {
-  auto* bell = new HomeBell(&_session->notifications());
-  // The notifications screen comes with the inbox screens.
+  auto* bell = new NotificationBell(argb(TazraPalette::lightGold), false, &_session->notifications());
+  bell->setOnline(&_session->online());
+  bell->setObjectName(QStringLiteral("homeBell"));
   return bell;
 }
 
