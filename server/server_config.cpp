@@ -1,6 +1,7 @@
 #include "server_config.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -20,7 +21,7 @@ QString ServerConfig::usage() {
       "usage: tazra_server [--config FILE] [--listen HOST:PORT] --cert CERT.pem --key KEY.pem\n"
       "                    [--db sqlite:PATH | --db postgres://USER@HOST:PORT/NAME] [--data-dir DIR]\n"
       "                    [--grace-ms N] [--move-second-ms N] [--move-slack-ms N] [--room-idle-ms N]\n"
-      "                    [--season-days N] [--rate-burst N] [--rate-per-second N]\n");
+      "                    [--season-days N] [--rate-burst N] [--rate-per-second N] [--downloads-dir DIR]\n");
 }
 
 bool ServerConfig::_set(const QString& key, const QString& value, QString* error) {
@@ -52,6 +53,9 @@ bool ServerConfig::_set(const QString& key, const QString& value, QString* error
     db = value;
   } else if (key == "data-dir") {
     dataDir = value;
+  } else if (key == "downloads-dir") {
+    if (!QFileInfo(value).isDir()) return *error = "--downloads-dir: not a folder: " + value, false;
+    downloadsDir = value;
   } else if (key == "grace-ms") {
     if (!toInt(value, 0, 3600000, &graceMs)) return *error = "--grace-ms out of range", false;
   } else if (key == "move-second-ms") {

@@ -13,6 +13,7 @@ struct ServerConfig {
   QString keyFile;
   QString db;  // "sqlite:PATH" or "postgres://user@host:port/name"; empty = sqlite under dataDir
   QString dataDir = "tazra-data";
+  QString downloadsDir;  // served under "/downloads/tazra/"; empty serves nothing
 
   // Clock of the referee. Tests shrink these; production keeps the defaults.
   int moveSecondMs = 1000;  // one "second" of secondsPerMove

@@ -13,6 +13,7 @@
 #include "leaderboard_handler.h"
 #include "matchmaking_handler.h"
 #include "players_handler.h"
+#include "tls_front.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ qint64 ServerHub::now() {
 }
 
 quint16 ServerHub::port() const {
-  return _server ? _server->serverPort() : 0;
+  return _front ? _front->serverPort() : 0;
 }
 
 bool ServerHub::start(QString* error) {
@@ -85,12 +86,14 @@ bool ServerHub::start(QString* error) {
   ssl.setLocalCertificateChain(chain);
   ssl.setPrivateKey(key);
   ssl.setPeerVerifyMode(QSslSocket::VerifyNone);  // players are not identified by certificates
-  _server = new QWebSocketServer("tazra", QWebSocketServer::SecureMode, this);
-  _server->setSslConfiguration(ssl);
+  // TLS ends at the front, which shares the port between WebSocket upgrades and the downloads.
+  _server = new QWebSocketServer("tazra", QWebSocketServer::NonSecureMode, this);
   _server->setMaxPendingConnections(1000);
   connect(_server, &QWebSocketServer::newConnection, this, &ServerHub::_onNewConnection);
-  if (!_server->listen(_cfg.host, _cfg.port)) {
-    *error = "cannot listen: " + _server->errorString();
+  _front = new TlsFront(ssl, _cfg.downloadsDir, this);
+  connect(_front, &TlsFront::upgradeRequested, _server, &QWebSocketServer::handleConnection);
+  if (!_front->listen(_cfg.host, _cfg.port)) {
+    *error = "cannot listen: " + _front->errorString();
     return false;
   }
   return true;

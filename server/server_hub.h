@@ -16,6 +16,7 @@
 #include "social_store.h"
 
 class QWebSocketServer;
+class TlsFront;
 class QWebSocket;
 class PlayersHandler;
 class MatchmakingHandler;
@@ -68,6 +69,7 @@ class ServerHub : public QObject {
   std::unique_ptr<PlayerStore> _players;
   std::unique_ptr<SocialStore> _social;
   QWebSocketServer* _server = nullptr;
+  TlsFront* _front = nullptr;
   QHash<QWebSocket*, Client*> _clients;
   QHash<QString, Client*> _online;
   QHash<QString, Route> _routes;
