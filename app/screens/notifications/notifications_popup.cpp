@@ -251,6 +251,7 @@ void NotificationsPopup::_rebuildList() {
     pal.setColor(QPalette::WindowText, argb(TazraPalette::mutedSand));
     _empty->setPalette(pal);
     _listBox->addWidget(_empty);
+    _empty->show();  // now, not queued: the panel's height is measured below
   } else {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (const AppNotification& n : items) {
@@ -258,6 +259,7 @@ void NotificationsPopup::_rebuildList() {
       connect(card, &NotifCard::tapped, this, &NotificationsPopup::_onCardTapped);
       _cards.append(card);
       _listBox->addWidget(card);
+      card->show();
     }
   }
   _listBox->addStretch(1);
