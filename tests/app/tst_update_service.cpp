@@ -1,0 +1,199 @@
+// The update check against a real tazra_server serving the manifest: version comparison, which manifests
+// offer an update and which do not, failures that stay silent, and the installer's file name.
+#include <QtTest>
+
+#include "services/update_service.h"
+#include "update_test_support.h"
+
+using namespace online_test;
+using namespace update_test;
+Q_DECLARE_METATYPE(std::optional<UpdateInfo>)
+
+namespace {
+
+// Runs one check and waits for its answer.
+std::optional<UpdateInfo> askServer(UpdateService& service, bool* answered) {
+  std::optional<UpdateInfo> result;
+  *answered = false;
+  service.checkForUpdate([&](std::optional<UpdateInfo> offer) {
+    result = std::move(offer);
+    *answered = true;
+  });
+  (void)QTest::qWaitFor([&] { return *answered; }, 15000);
+  return result;
+}
+
+}  // namespace
+
+class TstUpdateService : public QObject {
+  Q_OBJECT
+
+  TlsFixture _tls;
+  std::unique_ptr<DownloadServer> _server;
+
+  std::unique_ptr<UpdateService> makeService(const QString& current) {
+    auto s = std::make_unique<UpdateService>();
+    s->setDownloadHost(_server->host());
+    s->addCaCertificates({_tls.cert});
+    s->setCurrentVersion(current);
+    return s;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(_tls.make(), "openssl could not make the test certificate");
+    _server = std::make_unique<DownloadServer>(_tls);
+    QVERIFY2(_server->start(), "tazra_server with a downloads folder did not start");
+  }
+
+  void isNewer_data() {
+    QTest::addColumn<QString>("published");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("1.2.10 > 1.2.9: numbers, not text") << "1.2.10"
+                                                       << "1.2.9" << true;
+    QTest::newRow("1.2 = 1.2.0") << "1.2"
+                                 << "1.2.0" << false;
+    QTest::newRow("1.2.0 = 1.2") << "1.2.0"
+                                 << "1.2" << false;
+    QTest::newRow("1.3 > 1.2.9: first difference decides") << "1.3"
+                                                           << "1.2.9" << true;
+    QTest::newRow("1.2.x = 1.2.0: x counts as 0") << "1.2.x"
+                                                  << "1.2.0" << false;
+    QTest::newRow("1.2.1 > 1.2.x") << "1.2.1"
+                                   << "1.2.x" << true;
+    QTest::newRow("1.2.0.1 > 1.2: the longer list counts") << "1.2.0.1"
+                                                           << "1.2" << true;
+    QTest::newRow("1.2 < 1.2.0.1") << "1.2"
+                                   << "1.2.0.1" << false;
+    QTest::newRow("same") << "1.0.0"
+                          << "1.0.0" << false;
+    QTest::newRow("older") << "1.0.9"
+                           << "1.1.0" << false;
+    QTest::newRow("2.0 > 1.99.99") << "2.0"
+                                   << "1.99.99" << true;
+    QTest::newRow("build suffix counts as 0") << "1.0.0+7"
+                                              << "1.0.0+6" << false;
+    QTest::newRow("anything > empty current") << "0.0.1"
+                                              << "" << true;
+    QTest::newRow("empty published") << ""
+                                     << "1.0.0" << false;
+  }
+  void isNewer() {
+    QFETCH(QString, published);
+    QFETCH(QString, current);
+    QFETCH(bool, newer);
+    QCOMPARE(UpdateService::isNewer(published, current), newer);
+  }
+
+  void check_data() {
+    QTest::addColumn<QByteArray>("manifest");  // empty: no manifest file (404)
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<std::optional<UpdateInfo>>("expected");
+    const QString url = "https://127.0.0.1/downloads/tazra/tazra-setup-1.2.0.exe";
+    auto json = [](const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); };
+    UpdateInfo full{"1.2.0", "إصلاحات وتحسينات", url, "0123abcdef"};
+    QTest::newRow("newer version offered, digest lower-cased")
+        << json({{"version", "1.2.0"}, {"url", url}, {"notes", "إصلاحات وتحسينات"}, {"sha256", "0123ABCDEF"}})
+        << "1.1.9" << std::optional<UpdateInfo>(full);
+    UpdateInfo bare{"1.2.0", "", url, ""};
+    QTest::newRow("notes and digest absent: empty")
+        << json({{"version", "1.2.0"}, {"url", url}}) << "1.0.0" << std::optional<UpdateInfo>(bare);
+    UpdateInfo numeric{"2", "3", url, ""};
+    QTest::newRow("values through their string form")
+        << json({{"version", 2}, {"url", url}, {"notes", 3}}) << "1.9" << std::optional<UpdateInfo>(numeric);
+    const std::optional<UpdateInfo> none;
+    QTest::newRow("same version") << json({{"version", "1.2.0"}, {"url", url}}) << "1.2.0" << none;
+    QTest::newRow("older version") << json({{"version", "1.1.0"}, {"url", url}}) << "1.2.0" << none;
+    QTest::newRow("no manifest: 404") << QByteArray() << "1.0.0" << none;
+    QTest::newRow("bad JSON") << QByteArray("{\"version\":\"1.2.0\",\"url\":") << "1.0.0" << none;
+    QTest::newRow("not an object") << QByteArray("[\"1.2.0\"]") << "1.0.0" << none;
+    QTest::newRow("missing url") << json({{"version", "1.2.0"}, {"notes", "x"}}) << "1.0.0" << none;
+    QTest::newRow("empty url") << json({{"version", "1.2.0"}, {"url", ""}}) << "1.0.0" << none;
+    QTest::newRow("missing version") << json({{"url", url}}) << "1.0.0" << none;
+    QTest::newRow("not UTF-8") << QByteArray("{\"version\":\"1.2.0\",\"url\":\"\xff\xfe\"}") << "1.0.0"
+                               << none;
+  }
+  void check() {
+    QFETCH(QByteArray, manifest);
+    QFETCH(QString, current);
+    QFETCH(std::optional<UpdateInfo>, expected);
+    if (manifest.isEmpty())
+      _server->remove("windows-version.json");
+    else
+      QVERIFY(_server->put("windows-version.json", manifest));
+    auto service = makeService(current);
+    bool answered = false;
+    const auto offer = askServer(*service, &answered);
+    QVERIFY(answered);
+    QCOMPARE(offer.has_value(), expected.has_value());
+    if (!expected) return;
+    QCOMPARE(offer->version, expected->version);
+    QCOMPARE(offer->url, expected->url);
+    QCOMPARE(offer->notes, expected->notes);
+    QCOMPARE(offer->sha256, expected->sha256);
+  }
+
+  // Failures on the way give no offer, and still answer.
+  void silentFailures_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("trustCa");
+    QTest::newRow("certificate not trusted") << QString() << false;
+    QTest::newRow("nobody listening") << QStringLiteral("127.0.0.1:1") << true;
+    QTest::newRow("not a host") << QStringLiteral("exa mple:xx") << true;
+  }
+  void silentFailures() {
+    QFETCH(QString, host);
+    QFETCH(bool, trustCa);
+    QVERIFY(_server->putManifest({{"version", "9.0.0"}, {"url", "https://127.0.0.1/x.exe"}}));
+    UpdateService service;
+    service.setDownloadHost(host.isEmpty() ? _server->host() : host);
+    if (trustCa) service.addCaCertificates({_tls.cert});
+    service.setCurrentVersion("1.0.0");
+    bool answered = false;
+    QVERIFY(!askServer(service, &answered));
+    QVERIFY(answered);
+  }
+
+  // A service destroyed while asking never calls back.
+  void destroyedWhileAsking() {
+    QVERIFY(_server->putManifest({{"version", "9.0.0"}, {"url", "https://127.0.0.1/x.exe"}}));
+    bool called = false;
+    {
+      auto service = makeService("1.0.0");
+      service->checkForUpdate([&](std::optional<UpdateInfo>) { called = true; });
+    }
+    QTest::qWait(300);
+    QVERIFY(!called);
+  }
+
+  void buildSettings() {
+    UpdateService service;
+    QVERIFY(!service.downloadHost().isEmpty());
+    QCOMPARE(service.currentVersion(), UpdateService::buildVersion());
+    QVERIFY(!UpdateService::buildVersion().isEmpty());
+  }
+
+  void installerFileName_data() {
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "1.2.10"
+                           << "tazra-setup-1.2.10.exe";
+    QTest::newRow("letters, dash, underscore") << "1.3.0-beta_2"
+                                               << "tazra-setup-1.3.0-beta_2.exe";
+    QTest::newRow("folder climbing removed") << "../../Windows/System32/x"
+                                             << "tazra-setup-....WindowsSystem32x.exe";
+    QTest::newRow("backslashes and drive removed") << "C:\\evil\\1.0"
+                                                   << "tazra-setup-Cevil1.0.exe";
+    QTest::newRow("spaces and Arabic removed") << "1.0 نسخة"
+                                               << "tazra-setup-1.0.exe";
+  }
+  void installerFileName() {
+    QFETCH(QString, version);
+    QFETCH(QString, name);
+    QCOMPARE(UpdateDownloader::installerFileName(version), name);
+  }
+};
+
+QTEST_GUILESS_MAIN(TstUpdateService)
+#include "tst_update_service.moc"
