@@ -1,6 +1,7 @@
 #include "elements/notification_bell.h"
 
 #include <QPainter>
+#include <QTextOption>
 
 #include "elements/kit_paint.h"
 #include "screens/notifications/notifications_popup.h"
@@ -56,7 +57,10 @@ void NotificationBell::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(badge, kBadgeHeight / 2, kBadgeHeight / 2);
   p.setPen(Qt::white);
   p.setFont(cairoFont(10, 800));
-  p.drawText(badge, Qt::AlignCenter, badgeText());
+  // "9+" reads left to right even on an Arabic page.
+  QTextOption option(Qt::AlignCenter);
+  option.setTextDirection(Qt::LeftToRight);
+  p.drawText(badge, badgeText(), option);
 }
 
 void NotificationBell::_open() {

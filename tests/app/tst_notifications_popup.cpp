@@ -82,7 +82,7 @@ class TstNotificationsPopup : public QObject {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<int>("list");
     QTest::addColumn<QSize>("panel");
-    const int header = NotificationsPopup::kHeaderHeight + 1;
+    const int header = NotificationsPopup::kHeaderHeight + 1 + NotificationsPopup::kBottomInset;
     QTest::newRow("desktop: fixed width") << QSize(1280, 720) << 200 << QSize(400, header + 200);
     QTest::newRow("420 wide is wide") << QSize(420, 800) << 100 << QSize(400, header + 100);
     QTest::newRow("419 wide: screen less 24") << QSize(419, 800) << 100 << QSize(395, header + 100);

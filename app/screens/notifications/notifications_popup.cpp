@@ -137,7 +137,7 @@ void setTournamentOpener(TournamentOpener opener) {
 
 QSize NotificationsPopup::panelSize(QSize screen, int listHeight) {
   const int width = screen.width() >= kWideFrom ? kWideWidth : qMax(0, screen.width() - 2 * kMargin);
-  const int wanted = kHeaderHeight + 1 + listHeight;
+  const int wanted = kHeaderHeight + 1 + listHeight + kBottomInset;
   return {width, qMin(wanted, int(screen.height() * kMaxHeightFraction))};
 }
 
@@ -178,13 +178,15 @@ NotificationsPopup::NotificationsPopup(QWidget* context, bool followActions, Not
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   _scroll->viewport()->setAutoFillBackground(false);
+  styleThinScrollBar(_scroll);
   _list = new QWidget;
-  _list->setAutoFillBackground(false);
   _listBox = new QVBoxLayout(_list);
   _listBox->setContentsMargins(12, 10, 12, 12);
   _listBox->setSpacing(kCardGap);
   _scroll->setWidget(_list);
+  _list->setAutoFillBackground(false);  // after setWidget, which turns it on: the panel shows through
   col->addWidget(_scroll, 1);
+  col->addSpacing(kBottomInset);  // keeps the list off the rounded lower corners
 
   auto* effect = new GrowFadeEffect(_panel);
   effect->setProgress(0);

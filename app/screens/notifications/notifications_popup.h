@@ -34,6 +34,7 @@ class NotificationsPopup : public QWidget {
   static constexpr int kAppearMs = 220;
   static constexpr int kHeaderHeight = 56;
   static constexpr int kCardGap = 8;
+  static constexpr int kBottomInset = 10;
   static inline const QString kEmptyText = QStringLiteral("لا إشعارات بعد.");
 
   // The panel's size on a screen of `screen` logical pixels, for a list `listHeight` high.
