@@ -49,7 +49,7 @@ void NotificationBell::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(255, 255, 255, isDown() ? 40 : 20));
     p.drawEllipse(box);
   }
-  paintIcon(&p, box, u"notifications", _color, std::min(box.width(), box.height()) * 0.62);
+  paintIcon(&p, box, u"notifications", _color, std::min(box.width(), box.height()) * 0.68);
   const QRectF badge = badgeRect();
   if (badge.isEmpty()) return;
   p.setPen(QPen(argb(TazraPalette::night), 1.5));
