@@ -19,6 +19,7 @@ struct ServerConfig {
   int moveSecondMs = 1000;  // one "second" of secondsPerMove
   int moveSlackMs = 1500;   // allowance for the round trip before a move times out
   int graceMs = 30000;      // disconnect grace period
+  int headTimeoutMs = 10000;  // TLS handshake and HTTP request head of a new connection
   qint64 roomIdleMs = 30LL * 60 * 1000;
   int inviteTtlMs = 2 * 60 * 1000;
   int seasonDays = 28;

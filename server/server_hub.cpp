@@ -90,7 +90,7 @@ bool ServerHub::start(QString* error) {
   _server = new QWebSocketServer("tazra", QWebSocketServer::NonSecureMode, this);
   _server->setMaxPendingConnections(1000);
   connect(_server, &QWebSocketServer::newConnection, this, &ServerHub::_onNewConnection);
-  _front = new TlsFront(ssl, _cfg.downloadsDir, this);
+  _front = new TlsFront(ssl, _cfg.downloadsDir, _cfg.headTimeoutMs, this);
   connect(_front, &TlsFront::upgradeRequested, _server, &QWebSocketServer::handleConnection);
   if (!_front->listen(_cfg.host, _cfg.port)) {
     *error = "cannot listen: " + _front->errorString();

@@ -5,8 +5,11 @@
 
 #include "downloads.h"
 
-TlsFront::TlsFront(QSslConfiguration ssl, QString downloadsDir, QObject* parent)
-    : QTcpServer(parent), _ssl(std::move(ssl)), _downloadsDir(std::move(downloadsDir)) {}
+TlsFront::TlsFront(QSslConfiguration ssl, QString downloadsDir, int headTimeoutMs, QObject* parent)
+    : QTcpServer(parent),
+      _ssl(std::move(ssl)),
+      _downloadsDir(std::move(downloadsDir)),
+      _headTimeoutMs(headTimeoutMs) {}
 
 void TlsFront::incomingConnection(qintptr handle) {
   auto* socket = new QSslSocket(this);
@@ -20,7 +23,7 @@ void TlsFront::incomingConnection(qintptr handle) {
   deadline->setObjectName(QStringLiteral("headDeadline"));
   deadline->setSingleShot(true);
   connect(deadline, &QTimer::timeout, socket, &QSslSocket::abort);
-  deadline->start(kHeadTimeoutMs);
+  deadline->start(_headTimeoutMs);
   connect(socket, &QSslSocket::readyRead, this, [this, socket] { _onReadable(socket); });
   connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
   // A failed handshake leaves the socket unconnected without a disconnected signal on every path.

@@ -13,10 +13,10 @@ class TlsFront : public QTcpServer {
   Q_OBJECT
  public:
   // An empty downloadsDir serves nothing (every download is 404).
-  TlsFront(QSslConfiguration ssl, QString downloadsDir, QObject* parent = nullptr);
+  TlsFront(QSslConfiguration ssl, QString downloadsDir, int headTimeoutMs, QObject* parent = nullptr);
 
-  // Both limits guard against peers that connect and never finish asking.
-  static constexpr int kHeadTimeoutMs = 10000;
+  // Both limits guard against peers that connect and never finish asking: the time for the handshake and
+  // the head together, and the size of the head.
   static constexpr int kMaxHeadBytes = 8 * 1024;
 
  signals:
@@ -31,4 +31,5 @@ class TlsFront : public QTcpServer {
 
   QSslConfiguration _ssl;
   QString _downloadsDir;
+  int _headTimeoutMs;
 };

@@ -223,6 +223,37 @@ class TstServerDownloads : public QObject {
     QCOMPARE(rawRequest(port(), request).status, status);
   }
 
+  // Peers that connect and never finish asking are dropped: silent TCP, a handshake never started, a
+  // head never finished.
+  void slowPeersDropped_data() {
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("silent, no TLS") << QByteArray() << false;
+    QTest::newRow("TLS, then nothing") << QByteArray() << true;
+    QTest::newRow("TLS, half a head")
+        << QByteArray("GET /downloads/tazra/windows-version.json HTTP/1.1\r\n") << true;
+  }
+  void slowPeersDropped() {
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, tls);
+    TestServer quick;
+    quick.cfg.headTimeoutMs = 200;
+    quick.cfg.downloadsDir = _dir;
+    QVERIFY(quick.start());
+    QSslSocket s;
+    s.setSslConfiguration(trustingTestCa());
+    if (tls) {
+      s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quick.port());
+      QTRY_VERIFY(s.isEncrypted());
+      s.write(sent);
+    } else {
+      s.connectToHost(QStringLiteral("127.0.0.1"), quick.port());
+      QTRY_COMPARE(s.state(), QAbstractSocket::ConnectedState);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(s.state(), QAbstractSocket::UnconnectedState, 10000);
+    QVERIFY(s.readAll().isEmpty());
+  }
+
   void noFolderServesNothing() {
     TestServer plain;
     QVERIFY(plain.start());
