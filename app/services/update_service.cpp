@@ -152,9 +152,9 @@ InstallerLauncher& InstallerLauncher::system() {
 
 UpdateDownloader::UpdateDownloader(QSslConfiguration ssl, QObject* parent)
     : QObject(parent), _ssl(std::move(ssl)), _folder(QDir::tempPath()) {
-  _responseTimer.setSingleShot(true);
-  _responseTimer.setInterval(kResponseTimeoutMs);
-  connect(&_responseTimer, &QTimer::timeout, this, [this] {
+  _idleTimer.setSingleShot(true);
+  _idleTimer.setInterval(kIdleTimeoutMs);
+  connect(&_idleTimer, &QTimer::timeout, this, [this] {
     _timedOut = true;
     if (_reply) _reply->abort();
   });
@@ -202,14 +202,14 @@ void UpdateDownloader::start(const UpdateInfo& info) {
   connect(_reply, &QNetworkReply::metaDataChanged, this, &UpdateDownloader::_onHeaders);
   connect(_reply, &QNetworkReply::readyRead, this, &UpdateDownloader::_onData);
   connect(_reply, &QNetworkReply::finished, this, &UpdateDownloader::_onFinished);
-  _responseTimer.start();
+  _idleTimer.start();
 }
 
 void UpdateDownloader::_onHeaders() {
   const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   // A redirect is not yet the response.
   if (status >= 300 && status < 400) return;
-  _responseTimer.stop();
+  _idleTimer.start();
 }
 
 void UpdateDownloader::_onData() {
@@ -237,6 +237,7 @@ void UpdateDownloader::_onData() {
     return;
   }
   _received += chunk.size();
+  _idleTimer.start();
   if (_total >= 1) emit progressed(std::min(1.0, double(_received) / double(_total)));
 }
 
@@ -259,6 +260,7 @@ void UpdateDownloader::_onFinished() {
   if (!_reply) return;
   _reply->deleteLater();
   _reply = nullptr;
+  _idleTimer.stop();
   _file->close();
   const QString path = _file->fileName();
   QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -276,7 +278,7 @@ void UpdateDownloader::_onFinished() {
 }
 
 void UpdateDownloader::_fail(const QString& reason) {
-  _responseTimer.stop();
+  _idleTimer.stop();
   if (_reply) {
     _reply->disconnect(this);
     _reply->abort();

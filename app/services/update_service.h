@@ -72,13 +72,16 @@ class InstallerLauncher {
 class UpdateDownloader : public QObject {
   Q_OBJECT
  public:
-  static constexpr int kResponseTimeoutMs = 30000;
+  // Gives up when no response has started after this long, and when a started download then stalls as long
+  // (without that a stalled transfer would hold the dialog, which cannot be closed while downloading).
+  static constexpr int kIdleTimeoutMs = 30000;
 
   explicit UpdateDownloader(QSslConfiguration ssl, QObject* parent = nullptr);
   ~UpdateDownloader() override;
 
   // Where the installer goes (the system's temporary folder by default).
   void setFolder(const QString& folder) { _folder = folder; }
+  void setIdleTimeoutMs(int ms) { _idleTimer.setInterval(ms); }
   // "tazra-setup-<version>.exe", the version reduced to letters, digits, '.', '_' and '-' so that a
   // published version can never name another folder.
   static QString installerFileName(const QString& version);
@@ -106,7 +109,7 @@ class UpdateDownloader : public QObject {
   UpdateInfo _info;
   QPointer<QNetworkReply> _reply;
   std::unique_ptr<QFile> _file;
-  QTimer _responseTimer;
+  QTimer _idleTimer;
   qint64 _received = 0;
   qint64 _total = 0;
   bool _timedOut = false;

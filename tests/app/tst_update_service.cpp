@@ -1,6 +1,10 @@
 // The update check against a real tazra_server serving the manifest: version comparison, which manifests
 // offer an update and which do not, failures that stay silent, and the installer's file name.
+#include <QSignalSpy>
+#include <QSslSocket>
+#include <QTcpServer>
 #include <QtTest>
+#include <cerrno>
 
 #include "services/update_service.h"
 #include "update_test_support.h"
@@ -22,6 +26,29 @@ std::optional<UpdateInfo> askServer(UpdateService& service, bool* answered) {
   (void)QTest::qWaitFor([&] { return *answered; }, 15000);
   return result;
 }
+
+// A TLS peer that answers a request with `answer` and then sends nothing more: what the real server never
+// does, a download server that stalls.
+class StallingPeer : public QTcpServer {
+ public:
+  StallingPeer(const TlsFixture& tls, QByteArray answer) : _tls(tls), _answer(std::move(answer)) {}
+
+ protected:
+  void incomingConnection(qintptr handle) override {
+    auto* s = new QSslSocket(this);
+    s->setSocketDescriptor(handle);
+    s->setLocalCertificate(_tls.cert);
+    s->setPrivateKey(_tls.key);
+    connect(s, &QSslSocket::readyRead, s, [this, s] {
+      if (s->readAll().contains("\r\n\r\n")) s->write(_answer);
+    });
+    s->startServerEncryption();
+  }
+
+ private:
+  const TlsFixture& _tls;
+  QByteArray _answer;
+};
 
 }  // namespace
 
@@ -165,6 +192,35 @@ class TstUpdateService : public QObject {
     }
     QTest::qWait(300);
     QVERIFY(!called);
+  }
+
+  // A download that never starts, or stops half-way, ends in the platform's timeout text and leaves no
+  // file behind.
+  void downloadStalls_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("no response") << QByteArray();
+    QTest::newRow("stalls after the first bytes")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n0123456789");
+  }
+  void downloadStalls() {
+    QFETCH(QByteArray, answer);
+    StallingPeer peer(_tls, answer);
+    QVERIFY(peer.listen(QHostAddress::LocalHost, 0));
+    QTemporaryDir tmp;
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.addCaCertificates({_tls.cert});
+    UpdateDownloader download(ssl);
+    download.setFolder(tmp.path());
+    download.setIdleTimeoutMs(300);
+    QSignalSpy failed(&download, &UpdateDownloader::failed);
+    QSignalSpy progressed(&download, &UpdateDownloader::progressed);
+    download.start({"1.4.0", "", QStringLiteral("https://127.0.0.1:%1/x.exe").arg(peer.serverPort()),
+                    QString(64, QLatin1Char('a'))});
+    QVERIFY(failed.wait(10000));
+    QCOMPARE(failed.first().first().toString(), qt_error_string(ETIMEDOUT));
+    QCOMPARE(progressed.isEmpty(), answer.isEmpty());
+    QVERIFY(QDir(tmp.path()).isEmpty());
+    QVERIFY(!download.isRunning());
   }
 
   void buildSettings() {
