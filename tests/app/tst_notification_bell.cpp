@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "app.h"
-#include "elements/notification_bell.h"
+#include "screens/notifications/notification_bell.h"
 #include "home_test_support.h"
 #include "models/game_config.h"
 #include "screens/game/game_screen.h"

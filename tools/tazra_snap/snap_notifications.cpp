@@ -13,7 +13,7 @@
 
 #include "app.h"
 #include "elements/desert_background.h"
-#include "elements/notification_bell.h"
+#include "screens/notifications/notification_bell.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/play_tile.h"
 #include "screens/notifications/notifications_popup.h"

@@ -7,7 +7,7 @@
 #include "cosmetics_visuals.h"
 #include "elements/board_painter.h"
 #include "elements/gold_text.h"
-#include "elements/notification_bell.h"
+#include "screens/notifications/notification_bell.h"
 #include "end_dialog.h"
 #include "framed_board.h"
 #include "game_controls.h"

@@ -12,7 +12,7 @@
 #include "elements/desktop_rail.h"
 #include "elements/gold_button.h"
 #include "elements/logo_header.h"
-#include "elements/notification_bell.h"
+#include "screens/notifications/notification_bell.h"
 #include "elements/player_avatar.h"
 #include "elements/player_card.h"
 #include "gender_dialog.h"

@@ -1,4 +1,4 @@
-#include "elements/notification_bell.h"
+#include "screens/notifications/notification_bell.h"
 
 #include <QPainter>
 #include <QTextOption>
