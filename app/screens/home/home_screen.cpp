@@ -12,7 +12,6 @@
 #include "elements/desktop_rail.h"
 #include "elements/gold_button.h"
 #include "elements/logo_header.h"
-#include "screens/notifications/notification_bell.h"
 #include "elements/player_avatar.h"
 #include "elements/player_card.h"
 #include "gender_dialog.h"
@@ -24,7 +23,9 @@
 #include "pulse_effect.h"
 #include "screens/game/ai_level_screen.h"
 #include "screens/game/game_screen.h"
+#include "screens/notifications/notification_bell.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/update/update_check.h"
 #include "services/app_session.h"
 #include "theme.h"
 
@@ -52,6 +53,7 @@ QScrollArea* scrolling(QWidget* content) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  styleThinScrollBar(scroll);
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidget(content);
   return scroll;
@@ -395,6 +397,7 @@ void HomeScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (_firstShown) return;
   _firstShown = true;
+  scheduleUpdateCheck(this);
   // After the first frame: once the session has started, ask a new player's gender.
   QPointer<HomeScreen> self(this);
   QTimer::singleShot(0, this, [self] {
