@@ -3,12 +3,23 @@
 set(TAZRA_SERVER_HOST "localhost:8443" CACHE STRING "Game server host[:port] the client connects to")
 set(TAZRA_EXTRA_CA_CERT "" CACHE FILEPATH "Extra trusted CA certificate (PEM) for a development server")
 
+# The text of a file as the body of one C string literal on one line (a macro cannot span the lines of a
+# PEM file).
+function(tazra_c_string_from_file out file)
+  file(READ "${file}" text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  string(REPLACE "\r" "" text "${text}")
+  string(REPLACE "\n" "\\n" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 set(TAZRA_EXTRA_CA_PEM "")
 if(TAZRA_EXTRA_CA_CERT)
   if(NOT EXISTS "${TAZRA_EXTRA_CA_CERT}")
     message(FATAL_ERROR "TAZRA_EXTRA_CA_CERT: no such file: ${TAZRA_EXTRA_CA_CERT}")
   endif()
-  file(READ "${TAZRA_EXTRA_CA_CERT}" TAZRA_EXTRA_CA_PEM)
+  tazra_c_string_from_file(TAZRA_EXTRA_CA_PEM "${TAZRA_EXTRA_CA_CERT}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${TAZRA_EXTRA_CA_CERT}")
 endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/online_build_config.h.in"
