@@ -16,9 +16,9 @@ struct ServerConfig {
   QString downloadsDir;  // served under "/downloads/tazra/"; empty serves nothing
 
   // Clock of the referee. Tests shrink these; production keeps the defaults.
-  int moveSecondMs = 1000;  // one "second" of secondsPerMove
-  int moveSlackMs = 1500;   // allowance for the round trip before a move times out
-  int graceMs = 30000;      // disconnect grace period
+  int moveSecondMs = 1000;    // one "second" of secondsPerMove
+  int moveSlackMs = 1500;     // allowance for the round trip before a move times out
+  int graceMs = 30000;        // disconnect grace period
   int headTimeoutMs = 10000;  // TLS handshake and HTTP request head of a new connection
   qint64 roomIdleMs = 30LL * 60 * 1000;
   int inviteTtlMs = 2 * 60 * 1000;

@@ -5,11 +5,11 @@
 #include <QtTest>
 
 #include "app.h"
-#include "screens/notifications/notification_bell.h"
 #include "home_test_support.h"
 #include "models/game_config.h"
 #include "screens/game/game_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/notifications/notification_bell.h"
 #include "screens/notifications/notifications_popup.h"
 #include "services/notifications_state.h"
 #include "services/sound_service.h"
