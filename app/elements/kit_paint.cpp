@@ -58,3 +58,19 @@ void paintIcon(QPainter* p, const QRectF& rect, QStringView name, const QColor& 
   p->drawText(rect, Qt::AlignCenter, glyph);
   p->restore();
 }
+
+void paintDialogCard(QPainter* p, const QRect& page, const QRectF& card) {
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  p->fillRect(page, QColor(0, 0, 0, 140));
+  QPainterPath shape;
+  shape.addRoundedRect(card, 24, 24);
+  drawBlurred(p, shape.translated(0, 8), QColor(0, 0, 0, 110), 14);
+  p->setPen(QPen(withOpacity(TazraPalette::gold, 0.8), 1.5));
+  QLinearGradient fill(card.topLeft(), card.bottomLeft());
+  fill.setColorAt(0, argb(0xFF6A4526));
+  fill.setColorAt(1, argb(TazraPalette::bark));
+  p->setBrush(fill);
+  p->drawPath(shape);
+  p->restore();
+}

@@ -30,5 +30,9 @@ struct CornerRadii {
 };
 QPainterPath roundedBox(const QRectF& rect, const CornerRadii& radii);
 
+// The modal card of our dialogs over the page: the page dimmed, a soft shadow under the card, the card in
+// a warm bark gradient with a thin gold rim.
+void paintDialogCard(QPainter* p, const QRect& page, const QRectF& card);
+
 // A Material icon by name, centred in the rectangle; nothing when the name is unknown.
 void paintIcon(QPainter* p, const QRectF& rect, QStringView name, const QColor& color, double pixelSize);

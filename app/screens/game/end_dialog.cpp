@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "elements/blur.h"
 #include "elements/gold_text.h"
+#include "elements/kit_paint.h"
 #include "theme.h"
 
 namespace {
@@ -100,17 +100,8 @@ void EndDialog::mousePressEvent(QMouseEvent* event) {
 void EndDialog::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.fillRect(rect(), QColor(0, 0, 0, 140));
   const QRectF card = _cardRect();
-  QPainterPath shape;
-  shape.addRoundedRect(card, 24, 24);
-  drawBlurred(&p, shape.translated(0, 8), QColor(0, 0, 0, 110), 14);
-  p.setPen(QPen(withOpacity(TazraPalette::gold, 0.8), 1.5));
-  QLinearGradient fill(card.topLeft(), card.bottomLeft());
-  fill.setColorAt(0, argb(0xFF6A4526));
-  fill.setColorAt(1, argb(TazraPalette::bark));
-  p.setBrush(fill);
-  p.drawPath(shape);
+  paintDialogCard(&p, rect(), card);
   p.setLayoutDirection(Qt::RightToLeft);
   // A leading emoji keeps its own colours; only the words are lettered in gold.
   const QFont font = cairoFont(30, 900);

@@ -6,15 +6,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
-#include "elements/blur.h"
 #include "elements/gold_text.h"
+#include "elements/kit_paint.h"
 #include "services/update_service.h"
 #include "theme.h"
 
@@ -258,15 +257,5 @@ void UpdateDialog::closeEvent(QCloseEvent* event) {
 void UpdateDialog::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.fillRect(rect(), QColor(0, 0, 0, 140));
-  const QRectF card = _card->geometry();
-  QPainterPath shape;
-  shape.addRoundedRect(card, 24, 24);
-  drawBlurred(&p, shape.translated(0, 8), QColor(0, 0, 0, 110), 14);
-  p.setPen(QPen(withOpacity(TazraPalette::gold, 0.8), 1.5));
-  QLinearGradient fill(card.topLeft(), card.bottomLeft());
-  fill.setColorAt(0, argb(0xFF6A4526));
-  fill.setColorAt(1, argb(TazraPalette::bark));
-  p.setBrush(fill);
-  p.drawPath(shape);
+  paintDialogCard(&p, rect(), _card->geometry());
 }
