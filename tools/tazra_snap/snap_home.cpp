@@ -11,27 +11,12 @@
 #include "screens/home/play_tile.h"
 #include "services/app_session.h"
 #include "snap_registry.h"
+#include "snap_session.h"
 
 namespace {
 
-AppSession& sampleSession() {
-  static AppSession* session = [] {
-    const PreferenceStore store =
-        PreferenceStore::file(QDir::temp().filePath(QStringLiteral("tazra_snap_home.ini")));
-    store.write({{QStringLiteral("tazra_entered"), QVariant(true)},
-                 {QStringLiteral("tazra_player_name"), QVariant(QStringLiteral("سالم"))},
-                 {QStringLiteral("tazra_player_gender"), QVariant(QStringLiteral("male"))}});
-    auto* s = new AppSession(IdentityService(store));
-    // No server in a picture: a closed loopback port fails at once.
-    s->online().setServerHost(QStringLiteral("127.0.0.1:1"));
-    s->start();
-    return s;
-  }();
-  return *session;
-}
-
 QImage renderHome(const SnapRequest& req, QString* error) {
-  AppSession& session = sampleSession();
+  AppSession& session = snapSampleSession();
   if (req.has(QStringLiteral("loaded"))) {
     session.profile().handle(QJsonObject{{"type", "profile"},
                                          {"publicId", "TZ-48213"},

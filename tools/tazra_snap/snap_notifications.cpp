@@ -13,32 +13,17 @@
 
 #include "app.h"
 #include "elements/desert_background.h"
-#include "screens/notifications/notification_bell.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/play_tile.h"
+#include "screens/notifications/notification_bell.h"
 #include "screens/notifications/notifications_popup.h"
 #include "services/app_session.h"
 #include "services/notifications_state.h"
 #include "snap_registry.h"
+#include "snap_session.h"
 #include "theme.h"
 
 namespace {
-
-AppSession& sampleSession() {
-  static AppSession* session = [] {
-    const PreferenceStore store =
-        PreferenceStore::file(QDir::temp().filePath(QStringLiteral("tazra_snap_notifications.ini")));
-    store.write({{QStringLiteral("tazra_entered"), QVariant(true)},
-                 {QStringLiteral("tazra_player_name"), QVariant(QStringLiteral("سالم"))},
-                 {QStringLiteral("tazra_player_gender"), QVariant(QStringLiteral("male"))}});
-    auto* s = new AppSession(IdentityService(store));
-    // No server in a picture: a closed loopback port fails at once.
-    s->online().setServerHost(QStringLiteral("127.0.0.1:1"));
-    s->start();
-    return s;
-  }();
-  return *session;
-}
 
 QJsonObject sample(qint64 id, const char* kind, const QString& title, const QString& body, qint64 agoMs,
                    const QString& action = {}) {
@@ -103,7 +88,7 @@ QImage renderBell(const SnapRequest& req, QString*) {
 }
 
 TazraApp* homeApp(const SnapRequest& req) {
-  AppSession& session = sampleSession();
+  AppSession& session = snapSampleSession();
   auto* app = new TazraApp([&session] { return new HomeScreen(&session); });
   app->resize(req.size);
   // Shown off screen first so the size reaches the home screen and it settles on its layout.
@@ -115,7 +100,7 @@ TazraApp* homeApp(const SnapRequest& req) {
 }
 
 QImage renderInbox(const SnapRequest& req, QString*) {
-  AppSession& session = sampleSession();
+  AppSession& session = snapSampleSession();
   const QJsonArray items = req.has(QStringLiteral("empty")) ? QJsonArray() : sampleInbox();
   session.notifications().handle(
       QJsonObject{{"type", "notifications"}, {"notifications", items}, {"unread", int(items.size())}});
@@ -129,7 +114,7 @@ QImage renderInbox(const SnapRequest& req, QString*) {
 }
 
 QImage renderToast(const SnapRequest& req, QString*) {
-  AppSession& session = sampleSession();
+  AppSession& session = snapSampleSession();
   session.notifications().handle(
       QJsonObject{{"type", "notifications"}, {"notifications", sampleInbox()}, {"unread", 2}});
   TazraApp* app = homeApp(req);
