@@ -58,7 +58,9 @@ inline QString serverBinary() {
 // the same port and database.
 class RealServer {
  public:
-  explicit RealServer(const TlsFixture& tls) : _tls(tls) {}
+  // `extraArgs` are added to the server's command line (a downloads folder, say).
+  explicit RealServer(const TlsFixture& tls, QStringList extraArgs = {})
+      : _tls(tls), _extraArgs(std::move(extraArgs)) {}
   ~RealServer() { stop(); }
 
   bool start(quint16 port = 0) {
@@ -70,9 +72,10 @@ class RealServer {
     _proc = std::make_unique<QProcess>();
     // The server's own complaints show up in the test log.
     _proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    _proc->start(bin,
-                 {"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--cert", _tls.certPath, "--key",
-                  _tls.keyPath, "--db", "sqlite:" + _data.filePath("tazra.db"), "--data-dir", _data.path()});
+    _proc->start(bin, QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--cert",
+                                  _tls.certPath, "--key", _tls.keyPath, "--db",
+                                  "sqlite:" + _data.filePath("tazra.db"), "--data-dir", _data.path()} +
+                          _extraArgs);
     if (!_proc->waitForStarted(10000)) {
       _error = _proc->errorString();
       return false;
@@ -106,6 +109,7 @@ class RealServer {
 
  private:
   const TlsFixture& _tls;
+  QStringList _extraArgs;
   QTemporaryDir _data;
   std::unique_ptr<QProcess> _proc;
   quint16 _port = 0;
