@@ -74,3 +74,13 @@ void paintDialogCard(QPainter* p, const QRect& page, const QRectF& card) {
   p->drawPath(shape);
   p->restore();
 }
+
+QString dialogButtonStyle(bool filled) {
+  if (filled)
+    return QStringLiteral(
+        "QPushButton{background:#D6A64A;color:#291813;border:none;border-radius:14px;padding:0 18px;}"
+        "QPushButton:pressed{background:#B8873A;}");
+  return QStringLiteral(
+      "QPushButton{background:transparent;color:#F5D58A;border:1px solid rgba(245,213,138,0.6);"
+      "border-radius:14px;padding:0 18px;}QPushButton:pressed{background:rgba(245,213,138,0.15);}");
+}

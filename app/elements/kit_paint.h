@@ -6,6 +6,7 @@
 #include <QMarginsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QString>
 #include <QStringView>
 
 // A shadow as designers give it: colour, offset, blur radius and spread, in logical pixels.
@@ -33,6 +34,8 @@ QPainterPath roundedBox(const QRectF& rect, const CornerRadii& radii);
 // The modal card of our dialogs over the page: the page dimmed, a soft shadow under the card, the card in
 // a warm bark gradient with a thin gold rim.
 void paintDialogCard(QPainter* p, const QRect& page, const QRectF& card);
+// The style sheet of a dialog card's buttons: filled gold for the confirming one, a gold outline else.
+QString dialogButtonStyle(bool filled);
 
 // A Material icon by name, centred in the rectangle; nothing when the name is unknown.
 void paintIcon(QPainter* p, const QRectF& rect, QStringView name, const QColor& color, double pixelSize);

@@ -17,15 +17,6 @@ constexpr qreal kPad = 22;
 constexpr int kButtonHeight = 44;
 const GoldTextStyle kTitleStyle{30, 900};
 
-QString buttonStyle(bool filled) {
-  if (filled)
-    return QStringLiteral(
-        "QPushButton{background:#D6A64A;color:#291813;border:none;border-radius:14px;padding:0 18px;}"
-        "QPushButton:pressed{background:#B8873A;}");
-  return QStringLiteral(
-      "QPushButton{background:transparent;color:#F5D58A;border:1px solid rgba(245,213,138,0.6);"
-      "border-radius:14px;padding:0 18px;}QPushButton:pressed{background:rgba(245,213,138,0.15);}");
-}
 }  // namespace
 
 EndDialog::EndDialog(const QString& title, const QString& text, bool offerNewGame, QWidget* screen)
@@ -42,14 +33,14 @@ EndDialog::EndDialog(const QString& title, const QString& text, bool offerNewGam
   _menu = new QPushButton(QStringLiteral("القائمة"), this);
   _menu->setObjectName(QStringLiteral("endMenu"));
   _menu->setFont(cairoFont(15, 700));
-  _menu->setStyleSheet(buttonStyle(!offerNewGame));
+  _menu->setStyleSheet(dialogButtonStyle(!offerNewGame));
   _menu->setCursor(Qt::PointingHandCursor);
   connect(_menu, &QPushButton::clicked, this, &EndDialog::menuChosen);
   if (offerNewGame) {
     _newGame = new QPushButton(QStringLiteral("لعبة جديدة"), this);
     _newGame->setObjectName(QStringLiteral("endNewGame"));
     _newGame->setFont(cairoFont(15, 800));
-    _newGame->setStyleSheet(buttonStyle(true));
+    _newGame->setStyleSheet(dialogButtonStyle(true));
     _newGame->setCursor(Qt::PointingHandCursor);
     connect(_newGame, &QPushButton::clicked, this, &EndDialog::newGameChosen);
   }

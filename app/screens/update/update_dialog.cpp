@@ -24,16 +24,6 @@ constexpr int kPad = 22;
 constexpr int kButtonHeight = 44;
 const char* kErrorLead = "تعذّر التحديث: ";
 
-QString buttonStyle(bool filled) {
-  if (filled)
-    return QStringLiteral(
-        "QPushButton{background:#D6A64A;color:#291813;border:none;border-radius:14px;padding:0 18px;}"
-        "QPushButton:pressed{background:#B8873A;}");
-  return QStringLiteral(
-      "QPushButton{background:transparent;color:#F5D58A;border:1px solid rgba(245,213,138,0.6);"
-      "border-radius:14px;padding:0 18px;}QPushButton:pressed{background:rgba(245,213,138,0.15);}");
-}
-
 QLabel* textLabel(const QString& text, int size, int weight, const QString& css, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setWordWrap(true);
@@ -108,11 +98,11 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* screen, QSslConfigur
   _later = new QPushButton(QStringLiteral("لاحقاً"), _actions);
   _later->setObjectName(QStringLiteral("updateLater"));
   _later->setFont(cairoFont(15, 700));
-  _later->setStyleSheet(buttonStyle(false));
+  _later->setStyleSheet(dialogButtonStyle(false));
   _update = new QPushButton(QStringLiteral("تحديث الآن"), _actions);
   _update->setObjectName(QStringLiteral("updateNow"));
   _update->setFont(cairoFont(15, 800));
-  _update->setStyleSheet(buttonStyle(true));
+  _update->setStyleSheet(dialogButtonStyle(true));
   for (QPushButton* b : {_later, _update}) {
     b->setMinimumHeight(kButtonHeight);
     b->setCursor(Qt::PointingHandCursor);
