@@ -102,8 +102,11 @@ void DesktopRail::paintEvent(QPaintEvent*) {
     const QRectF textBox = rtl ? r.adjusted(12, 0, -52, 0) : r.adjusted(52, 0, -12, 0);
     p.setFont(cairoFont(15, selected ? 700 : 500));
     p.setPen(colour);
-    p.drawText(textBox, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
-               sections.at(i).label);
+    // Absolute: the painter's right-to-left direction would mirror a logical right to the left edge.
+    p.drawText(
+        textBox,
+        Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
+        sections.at(i).label);
     if (selected) {
       p.setPen(Qt::NoPen);
       p.setBrush(argb(TazraPalette::gold));

@@ -44,11 +44,13 @@ class WilayaRow : public QAbstractButton {
     const QRectF textRect = r.adjusted(14, 0, -14, 0);
     p.setPen(argb(TazraPalette::sand));
     p.setFont(cairoFont(15, _marked ? 700 : 500));
-    p.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+    // Absolute edges: the name beside the row's leading side, the mark at the far one.
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+               text());
     if (_marked) {
       p.setPen(argb(TazraPalette::lightGold));
       p.setFont(iconFont(22));
-      p.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight),
+      p.drawText(textRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight),
                  materialIcon(u"check_circle"));
     }
   }

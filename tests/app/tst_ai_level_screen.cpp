@@ -39,7 +39,8 @@ class TstAiLevelScreen : public QObject {
     QVERIFY(_dir.isValid());
     // The game screens opened here use the process-wide services: keep them off the player's settings.
     PreferenceStore::setShared(PreferenceStore::file(_dir.filePath(QStringLiteral("prefs.ini"))));
-    registerTazraFonts();
+    // Painted as in the program: its fonts, theme and right-to-left direction for the whole process.
+    TazraApp::applyToApplication();
   }
 
   void tilesOpenTheGameInTheChoosersPlace_data() {

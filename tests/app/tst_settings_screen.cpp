@@ -33,7 +33,8 @@ class TstSettingsScreen : public QObject {
   void initTestCase() {
     QVERIFY(_dir.isValid());
     PreferenceStore::setShared(PreferenceStore::file(_dir.filePath(QStringLiteral("shared.ini"))));
-    registerTazraFonts();
+    // Painted as in the program: its fonts, theme and right-to-left direction for the whole process.
+    TazraApp::applyToApplication();
   }
 
   void soundSwitchIsKeptAcrossSessions_data() {

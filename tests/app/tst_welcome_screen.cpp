@@ -51,7 +51,8 @@ class TstWelcomeScreen : public QObject {
   void initTestCase() {
     QVERIFY(_dir.isValid());
     PreferenceStore::setShared(PreferenceStore::file(_dir.filePath(QStringLiteral("shared.ini"))));
-    registerTazraFonts();
+    // Painted as in the program: its fonts, theme and right-to-left direction for the whole process.
+    TazraApp::applyToApplication();
   }
   void cleanup() {
     setGateSession(nullptr);

@@ -45,6 +45,11 @@ QImage snapWidget(QWidget* widget, const SnapRequest& request) {
   QImage image(request.size * request.dpr, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(request.dpr);
   image.fill(Qt::transparent);
-  widget->render(&image);
+  // Through a painter that has the application's direction, as on screen: rendering straight into an
+  // image leaves its painters without a direction, so right-to-left alignments would not be mirrored.
+  QPainter painter(&image);
+  painter.setLayoutDirection(QGuiApplication::layoutDirection());
+  widget->render(&painter);
+  painter.end();
   return image;
 }

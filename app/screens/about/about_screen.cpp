@@ -9,6 +9,7 @@
 #include "elements/gold_text.h"
 #include "elements/golden_frame.h"
 #include "elements/ornament.h"
+#include "elements/scroll_page.h"
 #include "screens/settings/settings_rows.h"
 #include "theme.h"
 
@@ -25,7 +26,8 @@ GoldenFrame* card(const QString& icon, const QString& title, QLabel* text, QWidg
   header->addWidget(iconLabel(icon, 20, TazraPalette::lightGold, content));
   GoldTextStyle style;
   style.fontSize = 14;
-  style.alignment = Qt::AlignRight | Qt::AlignVCenter;
+  style.alignment =
+      Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;  // the right edge, whatever the direction
   header->addWidget(new GoldText(title, style, content), 1);
   col->addLayout(header);
   text->setParent(content);
@@ -91,14 +93,7 @@ AboutScreen::AboutScreen(QWidget* parent) : QWidget(parent) {
   body->setMaximumWidth(kMaxContentWidth);
   centre->addWidget(body);
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(holder);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  styleThinScrollBar(scroll);
+  auto* scroll = transparentScrollArea(holder);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

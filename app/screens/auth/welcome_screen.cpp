@@ -10,6 +10,7 @@
 #include "elements/gold_button.h"
 #include "elements/gold_text.h"
 #include "elements/logo_header.h"
+#include "elements/scroll_page.h"
 #include "messenger.h"
 #include "outlined_button.h"
 #include "services/app_session.h"
@@ -69,14 +70,7 @@ WelcomeScreen::WelcomeScreen(std::function<void()> wayOut, AppSession* session, 
   centre->addStretch(1);
   centre->addWidget(column, 0, Qt::AlignHCenter);
   centre->addStretch(1);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  styleThinScrollBar(scroll);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(holder);
+  auto* scroll = transparentScrollArea(holder, this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll);

@@ -103,12 +103,12 @@ void AiLevelTile::paintEvent(QPaintEvent*) {
   p.setFont(cairoFont(20, 800));
   p.setPen(argb(TazraPalette::sand));
   p.drawText(QRectF(text.left(), text.top(), text.width(), text.height() * 0.55),
-             Qt::AlignRight | Qt::AlignVCenter, title());
+             Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, title());
   p.setFont(cairoFont(13, 500));
   p.setPen(argb(TazraPalette::mutedSand));
   const QString sub = QFontMetricsF(p.font()).elidedText(subtitle(), Qt::ElideRight, text.width());
   p.drawText(QRectF(text.left(), text.top() + text.height() * 0.55, text.width(), text.height() * 0.45),
-             Qt::AlignRight | Qt::AlignVCenter, sub);
+             Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, sub);
 }
 
 AiLevelScreen::AiLevelScreen(QWidget* parent) : QWidget(parent) {

@@ -14,6 +14,7 @@
 #include "elements/logo_header.h"
 #include "elements/player_avatar.h"
 #include "elements/player_card.h"
+#include "elements/scroll_page.h"
 #include "gender_dialog.h"
 #include "live_panels.h"
 #include "messenger.h"
@@ -48,15 +49,7 @@ const char* playIcon(PlayWay way) {
 }
 
 QScrollArea* scrolling(QWidget* content) {
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  styleThinScrollBar(scroll);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(content);
-  return scroll;
+  return transparentScrollArea(content);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ GoldenFrame* panel(const QString& title, QVBoxLayout** rows, QWidget* parent) {
   auto* header = new QHBoxLayout;
   GoldTextStyle style;
   style.fontSize = 17;
-  style.alignment = Qt::AlignRight | Qt::AlignVCenter;
+  style.alignment =
+      Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;  // the right edge, whatever the direction
   header->addWidget(new GoldText(title, style, content), 1);
   // The leaderboard and spectate screens come later; the button is shown but leads nowhere yet.
   auto* all = new QPushButton(QStringLiteral("عرض الكل"), content);

@@ -27,6 +27,7 @@ void setIcon(QLabel* label, const QString& name) {
 QWidget* sectionHeader(const QString& text, QWidget* parent) {
   GoldTextStyle style;
   style.fontSize = 16;
-  style.alignment = Qt::AlignRight | Qt::AlignVCenter;
+  style.alignment =
+      Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;  // the right edge, whatever the direction
   return new GoldText(text, style, parent);
 }

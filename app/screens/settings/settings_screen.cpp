@@ -7,6 +7,7 @@
 #include "app.h"
 #include "elements/desert_scaffold.h"
 #include "elements/golden_frame.h"
+#include "elements/scroll_page.h"
 #include "gold_switch.h"
 #include "messenger.h"
 #include "navigator.h"
@@ -98,15 +99,7 @@ SettingsScreen::SettingsScreen(SoundService* sound, QWidget* parent)
   }
   col->addStretch(1);
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  body->setAutoFillBackground(false);
-  scroll->setWidget(body);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  styleThinScrollBar(scroll);
+  auto* scroll = transparentScrollArea(body);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,10 @@
+#pragma once
+// The scrolling body of our pages over the desert background.
+
+class QScrollArea;
+class QWidget;
+
+// A vertical scroll area over `content` that paints nothing of its own, so the page's background shows
+// through: no frame, the thin gold bar, and neither the viewport nor the content filling itself
+// (QScrollArea turns the content's own fill on when it is set).
+QScrollArea* transparentScrollArea(QWidget* content, QWidget* parent = nullptr);

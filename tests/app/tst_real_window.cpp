@@ -1,0 +1,232 @@
+// The screens as a player sees them: the real application view shown in a real window on an X server
+// (xcb under Xvfb), and its pixels read back from the screen rather than from an offscreen render.
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <map>
+
+#include "app.h"
+#include "elements/desktop_rail.h"
+#include "elements/gold_text.h"
+#include "elements/main_sections.h"
+#include "elements/player_card.h"
+#include "home_test_support.h"
+#include "navigator.h"
+#include "screens/about/about_screen.h"
+#include "screens/auth/welcome_screen.h"
+#include "screens/game/ai_level_screen.h"
+#include "screens/home/gender_dialog.h"
+#include "screens/home/home_screen.h"
+#include "screens/settings/settings_screen.h"
+#include "services/sound_service.h"
+#include "theme.h"
+
+namespace {
+
+enum class Screen { welcome, home, settings, about, aiLevel };
+
+// Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
+bool isInk(QRgb c) {
+  return qGray(c) > 140;
+}
+
+// The columns of `lane` that hold ink, as [first, last] in window coordinates; {-1, -1} without ink.
+std::pair<int, int> inkColumns(const QImage& shot, const QRect& lane) {
+  int first = -1, last = -1;
+  const QRect r = lane.intersected(shot.rect());
+  for (int x = r.left(); x <= r.right(); ++x) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      if (!isInk(shot.pixel(x, y))) continue;
+      if (first < 0) first = x;
+      last = x;
+      break;
+    }
+  }
+  return {first, last};
+}
+
+// The share of the page's pixels taken by its most frequent colour: a flat fill dominates, while the
+// desert's gradient changes colour from row to row.
+double largestFlatShare(const QImage& shot, const QRect& page) {
+  std::map<QRgb, int> counts;
+  const QRect r = page.intersected(shot.rect());
+  for (int y = r.top(); y <= r.bottom(); y += 2)
+    for (int x = r.left(); x <= r.right(); x += 2) ++counts[shot.pixel(x, y) & 0xFFFFFF];
+  int most = 0, all = 0;
+  for (const auto& [colour, n] : counts) {
+    most = std::max(most, n);
+    all += n;
+  }
+  return all ? double(most) / all : 0;
+}
+
+}  // namespace
+
+class TstRealWindow : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir _dir;
+  int _stores = 0;
+  std::unique_ptr<AppSession> _session;
+  std::unique_ptr<SoundService> _sound;
+
+  PreferenceStore guestStore() {
+    const PreferenceStore store =
+        PreferenceStore::file(_dir.filePath(QStringLiteral("prefs%1.ini").arg(++_stores)));
+    store.write({{QStringLiteral("tazra_entered"), QVariant(true)},
+                 {QStringLiteral("tazra_player_name"), QVariant(QStringLiteral("سالم"))},
+                 {QStringLiteral("tazra_player_gender"), QVariant(QStringLiteral("male"))}});
+    return store;
+  }
+
+  QWidget* makeScreen(Screen screen) {
+    switch (screen) {
+      case Screen::welcome:
+        return new WelcomeScreen([] {}, _session.get());
+      case Screen::home:
+        return new HomeScreen(_session.get());
+      case Screen::settings:
+        return new SettingsScreen(_sound.get());
+      case Screen::about:
+        return new AboutScreen;
+      case Screen::aiLevel:
+        break;
+    }
+    return new AiLevelScreen;
+  }
+
+  // The program's application view around `screen`, in a shown top-level window of `size`.
+  std::unique_ptr<TazraApp> show(Screen screen, QSize size) {
+    const PreferenceStore store = guestStore();
+    _session = offlineSession(store);
+    _sound = std::make_unique<SoundService>(store, _dir.filePath(QStringLiteral("no-sounds")));
+    bool started = false;
+    _session->start([&] { started = true; });
+    if (!QTest::qWaitFor([&] { return started; }, 10000)) return nullptr;
+    auto app = std::make_unique<TazraApp>([this, screen] { return makeScreen(screen); });
+    app->resize(size);
+    app->show();
+    if (!QTest::qWaitForWindowExposed(app.get())) return nullptr;
+    // Let entrance animations and deferred layouts settle before reading the screen.
+    QTest::qWait(700);
+    return app;
+  }
+
+  // What the X server shows of the window, one pixel per logical pixel. With TAZRA_SHOTS_DIR set, each
+  // shot is also kept there for a person to look at.
+  static QImage shotOf(QWidget* window) {
+    QCoreApplication::processEvents();
+    QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    if (shot.devicePixelRatio() != 1.0) shot = shot.scaled(window->size());
+    shot = shot.convertToFormat(QImage::Format_RGB32);
+    const QString dir = qEnvironmentVariable("TAZRA_SHOTS_DIR");
+    if (!dir.isEmpty()) {
+      QString name = QString::fromLatin1(QTest::currentTestFunction());
+      if (const char* row = QTest::currentDataTag()) name += QLatin1Char('_') + QString::fromUtf8(row);
+      name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_"));
+      shot.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+    return shot;
+  }
+
+  static QRect inWindow(const QWidget* w, const QRectF& local) {
+    return QRect(w->mapTo(w->window(), local.topLeft().toPoint()), local.size().toSize());
+  }
+
+  // The box the text may be drawn in, in window coordinates; empty when no such text is on screen.
+  static QRect laneOf(QWidget* root, const QString& text) {
+    for (auto* rail : root->findChildren<DesktopRail*>()) {
+      if (!rail->isVisible()) continue;
+      const auto& sections = mainSections();
+      for (int i = 0; i < sections.size(); ++i) {
+        if (sections.at(i).label != text) continue;
+        // The icon holds the item's right end; the label runs left of it.
+        return inWindow(rail, rail->itemRect(i).adjusted(0, 0, -48, 0));
+      }
+    }
+    for (auto* tile : root->findChildren<AiLevelTile*>()) {
+      if (!tile->isVisible()) continue;
+      // Between the chevron at the left and the strength's badge at the right; title above, subtitle
+      // below.
+      const QRectF inner = QRectF(tile->rect()).adjusted(50, 8, -76, -12);
+      if (tile->title() == text) return inWindow(tile, inner.adjusted(0, 0, 0, -inner.height() * 0.45));
+      if (tile->subtitle() == text) return inWindow(tile, inner.adjusted(0, inner.height() * 0.55, 0, 0));
+    }
+    for (auto* gold : root->findChildren<GoldText*>())
+      if (gold->isVisible() && gold->text() == text) return inWindow(gold, QRectF(gold->rect()));
+    return {};
+  }
+
+ private slots:
+  void initTestCase() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(_dir.isValid());
+    PreferenceStore::setShared(PreferenceStore::file(_dir.filePath(QStringLiteral("shared.ini"))));
+    AppSession::instance().online().setServerHost(QStringLiteral("127.0.0.1:1"));
+  }
+  void cleanup() {
+    _sound.reset();
+    _session.reset();
+  }
+
+  void textsHugTheRightEdge_data() {
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("text");
+    const QSize wide(1280, 720);
+    QTest::newRow("rail: the current section") << Screen::settings << wide << QStringLiteral("الإعدادات");
+    QTest::newRow("rail: another section") << Screen::settings << wide << QStringLiteral("الرئيسية");
+    QTest::newRow("rail on home") << Screen::home << wide << QStringLiteral("المتجر");
+    QTest::newRow("settings header: general") << Screen::settings << wide << QStringLiteral("عام");
+    QTest::newRow("settings header: app") << Screen::settings << wide << QStringLiteral("التطبيق");
+    QTest::newRow("settings header, phone") << Screen::settings << QSize(480, 860) << QStringLiteral("عام");
+    QTest::newRow("about card title") << Screen::about << wide << QStringLiteral("عن اللعبة");
+    QTest::newRow("strength title") << Screen::aiLevel << wide << QStringLiteral("عادي");
+    QTest::newRow("strength subtitle") << Screen::aiLevel << wide << QStringLiteral("خصم عنيد يفكّر بعمق");
+  }
+  // Right to left, a label starts at the right: its ink ends at the right of its box, not the left.
+  void textsHugTheRightEdge() {
+    QFETCH(Screen, screen);
+    QFETCH(QSize, size);
+    QFETCH(QString, text);
+    auto app = show(screen, size);
+    QVERIFY(app);
+    const QRect lane = laneOf(app.get(), text);
+    QVERIFY2(!lane.isEmpty(), qPrintable(text));
+    const QImage shot = shotOf(app.get());
+    const auto [first, last] = inkColumns(shot, lane);
+    QVERIFY2(first >= 0, "no text drawn in its box");
+    const QString where =
+        QStringLiteral("box %1..%2, ink %3..%4").arg(lane.left()).arg(lane.right()).arg(first).arg(last);
+    QVERIFY2(lane.right() - last <= std::max(14, lane.width() * 15 / 100), qPrintable(where));
+    QVERIFY2((first + last) / 2 > lane.center().x(), qPrintable(where));
+  }
+
+  void desertShowsThrough_data() {
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("welcome") << Screen::welcome << QSize(1280, 720);
+    QTest::newRow("home, desktop") << Screen::home << QSize(1280, 720);
+    QTest::newRow("home, phone") << Screen::home << QSize(480, 860);
+    QTest::newRow("settings") << Screen::settings << QSize(1280, 720);
+    QTest::newRow("about") << Screen::about << QSize(1280, 720);
+    QTest::newRow("strength chooser") << Screen::aiLevel << QSize(1280, 720);
+  }
+  // The pages scroll over the desert: nothing between them and the background paints a flat colour.
+  void desertShowsThrough() {
+    QFETCH(Screen, screen);
+    QFETCH(QSize, size);
+    auto app = show(screen, size);
+    QVERIFY(app);
+    const QImage shot = shotOf(app.get());
+    const double flat = largestFlatShare(shot, inWindow(app->contentHost(), app->contentHost()->rect()));
+    QVERIFY2(flat < 0.1, qPrintable(QStringLiteral("one colour covers %1% of the page").arg(flat * 100)));
+  }
+};
+
+QTEST_MAIN(TstRealWindow)
+#include "tst_real_window.moc"
