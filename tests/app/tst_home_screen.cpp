@@ -173,10 +173,23 @@ class TstHomeScreen : public QObject {
     auto app = makeApp(kPhone, guestStore(QString()));
     QVERIFY(app);
     QTRY_VERIFY(_home->genderDialogOpen());
-    auto* dialog = qobject_cast<GenderDialog*>(_home->genderDialog());
+    QPointer<GenderDialog> dialog = qobject_cast<GenderDialog*>(_home->genderDialog());
     QVERIFY(dialog);
+    // Drawn inside the game window over the home screen, not as a window of its own.
+    QVERIFY(!dialog->isWindow());
+    QCOMPARE(dialog->window(), app.get());
+    QCOMPARE(dialog->geometry(), _home->rect());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(_home->rect().contains(dialog->cardRect()));
+    // Neither Escape nor a tap beside the card dismisses it.
     QTest::keyClick(dialog, Qt::Key_Escape);
-    QVERIFY(_home->genderDialogOpen());
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(_home->genderDialog(), dialog.data());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->close());
+    QTRY_VERIFY(_home->genderDialogOpen());  // closed without an answer: asked again at once
+    dialog = qobject_cast<GenderDialog*>(_home->genderDialog());
+    QVERIFY(dialog);
     dialog->choose(QStringLiteral("female"));
     QTRY_VERIFY(!_home->genderDialogOpen());
     QCOMPARE(_session->identity()->gender, std::optional<QString>(QStringLiteral("female")));

@@ -1,70 +1,125 @@
 #include "gender_dialog.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "elements/gold_text.h"
+#include "elements/kit_paint.h"
 #include "theme.h"
 
 namespace {
 
-QPushButton* answerButton(const QString& label, QWidget* parent) {
+constexpr int kCardWidth = 380;
+constexpr int kPad = 22;
+constexpr int kButtonHeight = 44;
+
+QPushButton* answerButton(const QString& label, const QString& name, QWidget* parent) {
   auto* b = new QPushButton(label, parent);
-  b->setFont(cairoFont(16, 700));
+  b->setObjectName(name);
+  b->setFont(cairoFont(16, 800));
   b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(44);
-  b->setStyleSheet(QStringLiteral(
-      "QPushButton { color: #291813; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFE7A6,"
-      " stop:1 #C88928); border: 2px solid #F5D58A; border-radius: 14px; padding: 4px 22px; }"
-      "QPushButton:pressed { background: #C88928; }"));
+  b->setMinimumHeight(kButtonHeight);
+  // Two equal answers: neither is the cancelling one, so both are filled.
+  b->setStyleSheet(dialogButtonStyle(true));
   return b;
 }
 
 }  // namespace
 
-GenderDialog::GenderDialog(QWidget* parent) : QDialog(parent) {
+GenderDialog::GenderDialog(QWidget* screen) : QWidget(screen) {
   setObjectName(QStringLiteral("genderDialog"));
-  setWindowTitle(QStringLiteral("اختر جنسك"));
   setLayoutDirection(Qt::RightToLeft);
-  setModal(true);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, argb(TazraPalette::bark));
-  setPalette(pal);
-  setStyleSheet(QStringLiteral("GenderDialog { border: 2px solid #D6A64A; border-radius: 16px; }"));
+  setFocusPolicy(Qt::StrongFocus);
 
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(24, 20, 24, 20);
+  _card = new QWidget(this);
+  _card->setObjectName(QStringLiteral("genderCard"));
+  auto* col = new QVBoxLayout(_card);
+  col->setContentsMargins(kPad, kPad, kPad, kPad);
   col->setSpacing(12);
   GoldTextStyle title;
-  title.fontSize = 22;
-  col->addWidget(new GoldText(QStringLiteral("اختر جنسك"), title, this));
-  auto* text =
-      new QLabel(QStringLiteral("يُختار مرة واحدة ولا يمكن تغييره لاحقاً. يظهر على بطاقتك أثناء اللعب."), this);
+  title.fontSize = 24;
+  title.weight = 900;
+  col->addWidget(new GoldText(QStringLiteral("اختر جنسك"), title, _card));
+  auto* text = new QLabel(
+      QStringLiteral("يُختار مرة واحدة ولا يمكن تغييره لاحقاً. يظهر على بطاقتك أثناء اللعب."), _card);
+  text->setObjectName(QStringLiteral("genderText"));
   text->setWordWrap(true);
-  text->setFont(cairoFont(14));
+  text->setFont(cairoFont(15, 600));
   text->setAlignment(Qt::AlignCenter);
-  QPalette tp = text->palette();
-  tp.setColor(QPalette::WindowText, argb(TazraPalette::sand));
-  text->setPalette(tp);
+  text->setStyleSheet(QStringLiteral("color:#F4E9D0;background:transparent;"));
   col->addWidget(text);
   auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 10, 0, 0);
   row->setSpacing(12);
-  auto* male = answerButton(QStringLiteral("ذكر"), this);
-  male->setObjectName(QStringLiteral("genderMale"));
-  auto* female = answerButton(QStringLiteral("أنثى"), this);
-  female->setObjectName(QStringLiteral("genderFemale"));
-  row->addWidget(male);
-  row->addWidget(female);
+  _male = answerButton(QStringLiteral("ذكر"), QStringLiteral("genderMale"), _card);
+  _female = answerButton(QStringLiteral("أنثى"), QStringLiteral("genderFemale"), _card);
+  row->addWidget(_male, 1);
+  row->addWidget(_female, 1);
   col->addLayout(row);
-  connect(male, &QPushButton::clicked, this, [this] { choose(QStringLiteral("male")); });
-  connect(female, &QPushButton::clicked, this, [this] { choose(QStringLiteral("female")); });
-  setMinimumWidth(340);
+  connect(_male, &QPushButton::clicked, this, [this] { choose(QStringLiteral("male")); });
+  connect(_female, &QPushButton::clicked, this, [this] { choose(QStringLiteral("female")); });
+
+  screen->installEventFilter(this);
+  setGeometry(screen->rect());
+  _place();
+  raise();
+  show();
+  _male->setFocus();
 }
 
 void GenderDialog::choose(const QString& gender) {
+  if (gender != u"male" && gender != u"female") return;
   _answer = gender;
-  accept();
+  close();
+}
+
+QRect GenderDialog::cardRect() const {
+  const int w = std::max(0, std::min(kCardWidth, width() - 32));
+  const int h = std::min(_card->layout()->heightForWidth(w), height() - 16);
+  return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void GenderDialog::_place() {
+  _card->setGeometry(cardRect());
+  update();
+}
+
+bool GenderDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent() && event->type() == QEvent::Resize) {
+    setGeometry(parentWidget()->rect());
+    _place();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void GenderDialog::mousePressEvent(QMouseEvent* event) {
+  // The veil swallows every tap: the question stays until it is answered.
+  event->accept();
+}
+
+void GenderDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void GenderDialog::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  emit finished();
+  deleteLater();
+}
+
+void GenderDialog::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintDialogCard(&p, rect(), _card->geometry());
 }

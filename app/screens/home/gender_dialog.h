@@ -1,21 +1,42 @@
 #pragma once
-// "اختر جنسك": asked once of a player without a gender. It cannot be dismissed without an answer.
+// "اختر جنسك": asked once of a player without a gender, drawn over the home screen like our other
+// dialogs (a veil and a card). Neither a tap outside the card nor Escape dismisses it: only an answer does.
 
-#include <QDialog>
+#include <QWidget>
 
-class GenderDialog : public QDialog {
+class QLabel;
+class QPushButton;
+
+class GenderDialog : public QWidget {
   Q_OBJECT
  public:
-  explicit GenderDialog(QWidget* parent = nullptr);
+  // Shown at once over `screen`, covering it.
+  explicit GenderDialog(QWidget* screen);
 
   // "male" or "female" once answered.
   QString answer() const { return _answer; }
   void choose(const QString& gender);
+  QPushButton* maleButton() const { return _male; }
+  QPushButton* femaleButton() const { return _female; }
+  // The card's box inside the dialog.
+  QRect cardRect() const;
 
- public slots:
-  // Escape and the window's close button leave the question open.
-  void reject() override {}
+ signals:
+  // The dialog went away, with or without an answer; it deletes itself afterwards.
+  void finished();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  void _place();
+
   QString _answer;
+  QWidget* _card = nullptr;
+  QPushButton* _male = nullptr;
+  QPushButton* _female = nullptr;
 };

@@ -186,6 +186,7 @@ void HomeScreen::_build() {
   _refreshCard();
   _refreshNav();
   _built = true;
+  if (_genderDialog) _genderDialog->raise();  // the new page would cover the open question
 }
 
 QWidget* HomeScreen::_buildCard() {
@@ -358,10 +359,9 @@ void HomeScreen::_maybeAskGender() {
   auto* dialog = new GenderDialog(this);
   _genderDialog = dialog;
   QPointer<HomeScreen> self(this);
-  connect(dialog, &QDialog::finished, this, [self, dialog] {
+  connect(dialog, &GenderDialog::finished, this, [self, dialog] {
     if (!self) return;
     const QString answer = dialog->answer();
-    dialog->deleteLater();
     self->_genderDialog = nullptr;
     if (!answer.isEmpty()) self->_session->setGender(answer);
     // Without an answer (or a refused write) the question comes back at once.
@@ -369,7 +369,6 @@ void HomeScreen::_maybeAskGender() {
       if (self) self->_maybeAskGender();
     });
   });
-  dialog->open();
 }
 
 void HomeScreen::paintEvent(QPaintEvent*) {

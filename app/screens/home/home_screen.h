@@ -3,10 +3,11 @@
 // the five main sections. A phone layout (logo header, gold buttons, bottom bar) and a desktop layout
 // (side rail, play tiles, live panels); resizing across the threshold switches layout, keeping the state.
 
-#include <QDialog>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
+
+#include "gender_dialog.h"
 
 class AppSession;
 class GoldButton;
@@ -33,7 +34,7 @@ class HomeScreen : public QWidget {
   int selectedTab() const { return _selectedTab; }
   bool inGame() const { return _inGame; }
   bool genderDialogOpen() const { return _genderDialog != nullptr; }
-  QDialog* genderDialog() const { return _genderDialog; }
+  GenderDialog* genderDialog() const { return _genderDialog; }
   bool isDesktop() const { return _desktop; }
   double pulse() const { return _pulseValue; }
   // The home screen is the screen in front (nothing pushed above it).
@@ -72,7 +73,7 @@ class HomeScreen : public QWidget {
   bool _watchingRoutes = false;
   double _pulseValue = 0;
   QVariantAnimation _pulse;
-  QPointer<QDialog> _genderDialog;
+  QPointer<GenderDialog> _genderDialog;
 
   QWidget* _page = nullptr;
   QWidget* _cardHolder = nullptr;
