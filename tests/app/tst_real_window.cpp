@@ -11,23 +11,27 @@
 
 #include "app.h"
 #include "elements/desktop_rail.h"
+#include "elements/gold_button.h"
 #include "elements/gold_text.h"
+#include "elements/golden_frame.h"
 #include "elements/main_sections.h"
-#include "elements/player_card.h"
 #include "home_test_support.h"
+#include "models/game_config.h"
 #include "navigator.h"
 #include "screens/about/about_screen.h"
 #include "screens/auth/welcome_screen.h"
 #include "screens/game/ai_level_screen.h"
-#include "screens/home/gender_dialog.h"
+#include "screens/game/game_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/play_tile.h"
+#include "screens/notifications/notification_bell.h"
 #include "screens/settings/settings_screen.h"
 #include "services/sound_service.h"
 #include "theme.h"
 
 namespace {
 
-enum class Screen { welcome, home, settings, about, aiLevel };
+enum class Screen { welcome, home, settings, about, aiLevel, game };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
 bool isInk(QRgb c) {
@@ -93,6 +97,8 @@ class TstRealWindow : public QObject {
         return new SettingsScreen(_sound.get());
       case Screen::about:
         return new AboutScreen;
+      case Screen::game:
+        return new GameScreen(GameConfig::twoPlayers());
       case Screen::aiLevel:
         break;
     }
@@ -225,6 +231,53 @@ class TstRealWindow : public QObject {
     const QImage shot = shotOf(app.get());
     const double flat = largestFlatShare(shot, inWindow(app->contentHost(), app->contentHost()->rect()));
     QVERIFY2(flat < 0.1, qPrintable(QStringLiteral("one colour covers %1% of the page").arg(flat * 100)));
+  }
+
+  void screensAreWholeAtEverySize_data() {
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QSize>("size");
+    const QList<std::pair<const char*, Screen>> screens{
+        {"welcome", Screen::welcome}, {"home", Screen::home},        {"settings", Screen::settings},
+        {"about", Screen::about},     {"strength", Screen::aiLevel}, {"game", Screen::game}};
+    const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
+    for (const auto& [name, screen] : screens)
+      for (const QSize& size : sizes)
+        QTest::addRow("%s %dx%d", name, size.width(), size.height()) << screen << size;
+  }
+  // Nothing is cut at the sides, pushed out of the window or shortened with an ellipsis; a page that is
+  // too short for its content scrolls.
+  void screensAreWholeAtEverySize() {
+    QFETCH(Screen, screen);
+    QFETCH(QSize, size);
+    auto app = show(screen, size);
+    QVERIFY(app);
+    shotOf(app.get());
+    const QRect window = app->rect();
+    QList<QWidget*> parts;
+    for (auto* w : app->findChildren<PlayTile*>()) parts << w;
+    for (auto* w : app->findChildren<GoldButton*>()) parts << w;
+    for (auto* w : app->findChildren<GoldenFrame*>()) parts << w;
+    for (auto* w : app->findChildren<NotificationBell*>()) parts << w;
+    for (auto* w : app->findChildren<AiLevelTile*>()) parts << w;
+    for (auto* w : app->findChildren<DesktopRail*>()) parts << w;
+    for (QWidget* w : parts) {
+      if (!w->isVisibleTo(app.get())) continue;
+      const QRect r = inWindow(w, QRectF(w->rect()));
+      QVERIFY2(r.left() >= window.left() && r.right() <= window.right(),
+               qPrintable(QStringLiteral("%1 at x %2..%3 in a window %4 wide")
+                              .arg(QString::fromLatin1(w->metaObject()->className()))
+                              .arg(r.left())
+                              .arg(r.right())
+                              .arg(window.width())));
+    }
+    for (auto* gold : app->findChildren<GoldText*>()) {
+      if (!gold->isVisibleTo(app.get())) continue;
+      QVERIFY2(gold->width() >= gold->sizeHint().width() - 4,
+               qPrintable(QStringLiteral("\"%1\" cut to %2 of %3 pixels")
+                              .arg(gold->text())
+                              .arg(gold->width())
+                              .arg(gold->sizeHint().width())));
+    }
   }
 };
 

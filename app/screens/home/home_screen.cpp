@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app.h"
+#include "desktop_play_area.h"
 #include "elements/custom_bottom_bar.h"
 #include "elements/desert_background.h"
 #include "elements/desktop_rail.h"
@@ -192,7 +193,8 @@ void HomeScreen::_build() {
 QWidget* HomeScreen::_buildCard() {
   _cardHolder = new QWidget;
   auto* box = new QHBoxLayout(_cardHolder);
-  box->setContentsMargins(0, 0, 0, 0);
+  // Room for the card's glow and shadow, which a holder clips at its own edges.
+  box->setContentsMargins(kCardShadowRoom);
   return _cardHolder;
 }
 
@@ -211,17 +213,21 @@ QWidget* HomeScreen::_buildPhone() {
 
   auto* content = new QWidget;
   auto* body = new QVBoxLayout(content);
-  body->setContentsMargins(18, 8, 18, 12);
+  // No side margins of the page's own: the card's holder keeps its glow's room there, the rest keeps 18.
+  body->setContentsMargins(0, 8, 0, 12);
   body->setSpacing(2);
   auto* top = new QHBoxLayout;
+  top->setContentsMargins(18, 0, 18, 0);
   top->addStretch(1);
   top->addWidget(_buildBell());  // the far corner: the left in Arabic
   body->addLayout(top);
   body->addWidget(new LogoHeader(QStringLiteral("تازرا"), QStringLiteral("assets/images/logo.png"), content),
                   0, Qt::AlignHCenter);
-  body->addSpacing(6);
   body->addWidget(_buildCard());
-  body->addSpacing(4);
+  auto* buttons = new QVBoxLayout;
+  buttons->setContentsMargins(18, 0, 18, 0);
+  buttons->setSpacing(2);
+  body->addLayout(buttons);
   for (PlayWay way : {PlayWay::online, PlayWay::friend_, PlayWay::twoPlayers, PlayWay::computer}) {
     auto* button = new GoldButton(
         playTitle(way), QString::fromLatin1(playIcon(way)), [this, way] { play(way); }, 60, content);
@@ -230,7 +236,7 @@ QWidget* HomeScreen::_buildPhone() {
       _onlinePulse = new ScaleEffect(button);
       button->setGraphicsEffect(_onlinePulse);
     }
-    body->addWidget(button);
+    buttons->addWidget(button);
   }
   body->addStretch(1);
   col->addWidget(scrolling(content), 1);
@@ -255,7 +261,7 @@ QWidget* HomeScreen::_buildDesktop() {
 
   auto* main = new QWidget;
   auto* col = new QVBoxLayout(main);
-  col->setContentsMargins(24, 20, 24, 16);
+  col->setContentsMargins(24, 4, 24, 16);  // the card's own room for its glow makes up the top
   col->setSpacing(12);
   auto* cardRow = new QHBoxLayout;
   cardRow->addStretch(1);
@@ -266,31 +272,16 @@ QWidget* HomeScreen::_buildDesktop() {
   cardRow->addStretch(1);
   col->addLayout(cardRow);
 
-  auto* columns = new QHBoxLayout;
-  columns->setSpacing(16);
+  QList<QWidget*> tiles;
   int order = 0;
-  auto tileColumn = [&](PlayWay a, PlayWay b) {
-    auto* w = new QWidget;
-    w->setFixedWidth(PlayTile::kWidth);
-    auto* c = new QVBoxLayout(w);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(8);
-    for (PlayWay way : {a, b}) {
-      auto* tile =
-          new PlayTile(playTitle(way), playSubtitle(way), QString::fromLatin1(playIcon(way)), order++, w);
-      tile->setObjectName(QStringLiteral("tile%1").arg(int(way)));
-      connect(tile, &PlayTile::clicked, this, [this, way] { play(way); });
-      if (way == PlayWay::online) _onlineTile = tile;
-      c->addWidget(tile);
-    }
-    c->addStretch(1);
-    return w;
-  };
-  // Laid out right to left: the online and friend tiles lead.
-  columns->addWidget(tileColumn(PlayWay::online, PlayWay::friend_));
-  columns->addWidget(new LivePanels(&_session->online()), 1);
-  columns->addWidget(tileColumn(PlayWay::twoPlayers, PlayWay::computer));
-  col->addLayout(columns, 1);
+  for (PlayWay way : {PlayWay::online, PlayWay::friend_, PlayWay::twoPlayers, PlayWay::computer}) {
+    auto* tile = new PlayTile(playTitle(way), playSubtitle(way), QString::fromLatin1(playIcon(way)), order++);
+    tile->setObjectName(QStringLiteral("tile%1").arg(int(way)));
+    connect(tile, &PlayTile::clicked, this, [this, way] { play(way); });
+    if (way == PlayWay::online) _onlineTile = tile;
+    tiles.append(tile);
+  }
+  col->addWidget(new DesktopPlayArea(tiles, new LivePanels(&_session->online())), 1);
   row->addWidget(scrolling(main), 1);
   return page;
 }

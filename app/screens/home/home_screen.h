@@ -3,6 +3,7 @@
 // the five main sections. A phone layout (logo header, gold buttons, bottom bar) and a desktop layout
 // (side rail, play tiles, live panels); resizing across the threshold switches layout, keeping the state.
 
+#include <QMargins>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -23,6 +24,7 @@ class HomeScreen : public QWidget {
  public:
   static constexpr int kPulseMs = 1800;
   static constexpr int kCardMaxWidth = 820;
+  static constexpr QMargins kCardShadowRoom{18, 24, 18, 28};
 
   // `session` defaults to the process's session.
   explicit HomeScreen(AppSession* session = nullptr, QWidget* parent = nullptr);
