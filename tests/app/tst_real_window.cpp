@@ -3,8 +3,10 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 #include <functional>
 #include <map>
@@ -78,12 +80,17 @@ class TstRealWindow : public QObject {
   std::unique_ptr<AppSession> _session;
   std::unique_ptr<SoundService> _sound;
 
+  bool _withGender = true;
+
   PreferenceStore guestStore() {
     const PreferenceStore store =
         PreferenceStore::file(_dir.filePath(QStringLiteral("prefs%1.ini").arg(++_stores)));
-    store.write({{QStringLiteral("tazra_entered"), QVariant(true)},
-                 {QStringLiteral("tazra_player_name"), QVariant(QStringLiteral("سالم"))},
-                 {QStringLiteral("tazra_player_gender"), QVariant(QStringLiteral("male"))}});
+    std::vector<PreferenceStore::Change> changes{
+        {QStringLiteral("tazra_entered"), QVariant(true)},
+        {QStringLiteral("tazra_player_name"), QVariant(QStringLiteral("سالم"))}};
+    if (_withGender)
+      changes.push_back({QStringLiteral("tazra_player_gender"), QVariant(QStringLiteral("male"))});
+    store.write(changes);
     return store;
   }
 
@@ -175,6 +182,7 @@ class TstRealWindow : public QObject {
     AppSession::instance().online().setServerHost(QStringLiteral("127.0.0.1:1"));
   }
   void cleanup() {
+    _withGender = true;
     _sound.reset();
     _session.reset();
   }
@@ -231,6 +239,31 @@ class TstRealWindow : public QObject {
     const QImage shot = shotOf(app.get());
     const double flat = largestFlatShare(shot, inWindow(app->contentHost(), app->contentHost()->rect()));
     QVERIFY2(flat < 0.1, qPrintable(QStringLiteral("one colour covers %1% of the page").arg(flat * 100)));
+  }
+
+  // A new player's gender question is part of the game window: no second window, and the card is drawn
+  // in the middle of the home screen.
+  void genderQuestionIsInsideTheWindow() {
+    _withGender = false;
+    auto app = show(Screen::home, QSize(1280, 720));
+    QVERIFY(app);
+    auto* home = app->findChild<HomeScreen*>();
+    QVERIFY(home);
+    QTRY_VERIFY(home->genderDialogOpen());
+    QTest::qWait(200);
+    int shown = 0;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) shown += w->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
+    GenderDialog* dialog = home->genderDialog();
+    const QImage shot = shotOf(app.get());
+    const QRect card = inWindow(dialog, QRectF(dialog->cardRect()));
+    QVERIFY(app->rect().contains(card));
+    // The answers' gold at the card's foot, the dimmed page just outside the card's rounded corner.
+    const QRect answer = inWindow(dialog->maleButton(), QRectF(dialog->maleButton()->rect()));
+    QVERIFY(qGray(shot.pixel(answer.left() + 16, answer.center().y())) > 120);
+    QVERIFY(qGray(shot.pixel(card.topLeft() + QPoint(1, 1))) < 60);
+    dialog->choose(QStringLiteral("male"));
+    QTRY_VERIFY(!home->genderDialogOpen());
   }
 
   void screensAreWholeAtEverySize_data() {
