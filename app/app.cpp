@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QResizeEvent>
@@ -97,6 +98,15 @@ TazraApp::TazraApp(const std::function<QWidget*()>& home, QWidget* parent) : QWi
 void TazraApp::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _layoutContent();
+}
+
+void TazraApp::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+    _navigator->back();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TazraApp::_layoutContent() {

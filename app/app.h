@@ -59,6 +59,8 @@ class TazraApp : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Escape with the keyboard on the window itself (no screen holds it) still goes back.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void _layoutContent();

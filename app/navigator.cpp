@@ -1,7 +1,9 @@
 #include "navigator.h"
 
+#include <QKeyEvent>
 #include <QStackedLayout>
 
+#include "elements/overlay_dialog.h"
 #include "error_view.h"
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
@@ -66,6 +68,36 @@ void Navigator::popToFirst() {
   while (_routes.size() > 1) _drop(_routes.takeLast());
   if (_routes.first()) _show(_routes.first());
   emit routesChanged();
+}
+
+bool Navigator::back() {
+  if (OverlayDialog* top = OverlayDialog::topIn(window())) {
+    // A dialog that must be answered swallows the key too: the screen beneath stays.
+    top->cancel();
+    return true;
+  }
+  QWidget* page = current();
+  if (auto* handler = dynamic_cast<BackHandler*>(page); handler && handler->handleBack()) return true;
+  return pop();
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+    back();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool Navigator::focusNextPrevChild(bool next) {
+  // With a dialog up, Tab belongs to it even when the keyboard was left beneath it.
+  if (OverlayDialog* dialog = OverlayDialog::topIn(window())) {
+    if (!OverlayDialog::cycleFocus(dialog, next)) dialog->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  if (QWidget* page = current(); page && OverlayDialog::cycleFocus(page, next)) return true;
+  return QWidget::focusNextPrevChild(next);
 }
 
 void Navigator::_show(QWidget* page) {

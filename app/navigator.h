@@ -9,6 +9,14 @@
 
 class QStackedLayout;
 
+// A screen with its own way back (a game that stops its clocks first, a screen with inner views).
+class BackHandler {
+ public:
+  virtual ~BackHandler() = default;
+  // The back action on this screen; false to let the navigator pop it.
+  virtual bool handleBack() = 0;
+};
+
 class Navigator : public QWidget {
   Q_OBJECT
  public:
@@ -31,12 +39,20 @@ class Navigator : public QWidget {
   bool pop();
   // Back to the root route.
   void popToFirst();
+  // Escape and the back action: the top dialog or panel in the window cancels; else the current screen
+  // goes back (its own way, or popped). Nothing happens on the root screen. True when something acted.
+  bool back();
 
   int depth() const { return int(_routes.size()); }
   QWidget* current() const { return _routes.isEmpty() ? nullptr : _routes.last().data(); }
 
  signals:
   void routesChanged();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  // Tab goes round the current screen's controls in reading order, never into screens beneath.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void _show(QWidget* page);

@@ -9,7 +9,7 @@
 #include "theme.h"
 
 CustomBottomBar::CustomBottomBar(int currentIndex, QWidget* parent)
-    : QWidget(parent), _current(currentIndex) {
+    : SectionStrip(Qt::Horizontal, parent), _current(currentIndex) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(sizeHint().height());
   _grow = new QVariantAnimation(this);
@@ -59,6 +59,7 @@ void CustomBottomBar::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(r.left(), r.top() + 32, r.width(), 20), Qt::AlignCenter | Qt::TextSingleLine,
                sections.at(i).label);
   }
+  paintFocusedItem(&p, 16);
 }
 
 void CustomBottomBar::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,21 +1,18 @@
 #pragma once
 // The phone layout's bottom bar: the five main sections, the current one highlighted.
 
-#include <QWidget>
+#include "section_strip.h"
 
 class QVariantAnimation;
 
-class CustomBottomBar : public QWidget {
+class CustomBottomBar : public SectionStrip {
   Q_OBJECT
  public:
   explicit CustomBottomBar(int currentIndex, QWidget* parent = nullptr);
   int currentIndex() const { return _current; }
   // The item's box; index 0 sits at the leading side (the right, in Arabic).
-  QRectF itemRect(int index) const;
+  QRectF itemRect(int index) const override;
   QSize sizeHint() const override { return {400, 74}; }
-
- signals:
-  void tapped(int index);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -11,6 +11,7 @@
 #include "desert_background.h"
 #include "desktop_rail.h"
 #include "gold_text.h"
+#include "kit_button.h"
 #include "kit_paint.h"
 #include "navigator.h"
 
@@ -22,40 +23,32 @@ QMap<int, DesertScaffold::SectionBuilder>& sectionScreens() {
 }
 
 // The white back arrow; it points to the right in a right-to-left layout.
-class BackButton : public QWidget {
+class BackButton : public KitButton {
  public:
-  explicit BackButton(std::function<void()> onTap, QWidget* parent = nullptr)
-      : QWidget(parent), _onTap(std::move(onTap)) {
+  explicit BackButton(std::function<void()> onTap, QWidget* parent = nullptr) : KitButton(parent) {
+    setObjectName(QStringLiteral("scaffoldBack"));
     setFixedSize(48, 48);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("رجوع"));
+    setAccessibleName(QStringLiteral("رجوع"));
+    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+      if (onTap) onTap();
+    });
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (_down) {
+    if (isDown()) {
       p.setPen(Qt::NoPen);
       p.setBrush(QColor(255, 255, 255, 30));
       p.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
     }
+    paintFocusMark(&p, QRectF(rect()).adjusted(3, 3, -3, -3), 21);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     paintIcon(&p, QRectF(rect()), rtl ? u"arrow_forward" : u"arrow_back", Qt::white, 26);
   }
-  void mousePressEvent(QMouseEvent*) override {
-    _down = true;
-    update();
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    _down = false;
-    update();
-    if (rect().contains(e->position().toPoint()) && _onTap) _onTap();
-  }
-
- private:
-  std::function<void()> _onTap;
-  bool _down = false;
 };
 
 QWidget* gap(int width) {

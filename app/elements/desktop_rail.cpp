@@ -14,7 +14,9 @@ constexpr double kItemsTop = 196, kItemHeight = 52, kItemGap = 6;
 }
 
 DesktopRail::DesktopRail(int currentIndex, QWidget* parent)
-    : QWidget(parent), _current(currentIndex), _logo(QStringLiteral(":/assets/images/logo.png")) {
+    : SectionStrip(Qt::Vertical, parent),
+      _current(currentIndex),
+      _logo(QStringLiteral(":/assets/images/logo.png")) {
   setFixedWidth(kWidth);
   setMouseTracking(true);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -114,6 +116,8 @@ void DesktopRail::paintEvent(QPaintEvent*) {
       p.drawRoundedRect(QRectF(x, r.center().y() - 12, 3, 24), 1.5, 1.5);
     }
   }
+
+  paintFocusedItem(&p, 14);
 
   p.setFont(cairoFont(12, 400));
   p.setPen(withOpacity(TazraPalette::mutedSand, 0.85));

@@ -2,19 +2,17 @@
 // The desktop layout's side rail: logo, the game's name, the five main sections and a tagline.
 
 #include <QImage>
-#include <QWidget>
 
-class DesktopRail : public QWidget {
+#include "section_strip.h"
+
+class DesktopRail : public SectionStrip {
   Q_OBJECT
  public:
   explicit DesktopRail(int currentIndex, QWidget* parent = nullptr);
   static constexpr int kWidth = 232;
   int currentIndex() const { return _current; }
-  QRectF itemRect(int index) const;
+  QRectF itemRect(int index) const override;
   QSize sizeHint() const override { return {kWidth, 600}; }
-
- signals:
-  void tapped(int index);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

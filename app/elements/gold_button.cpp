@@ -1,8 +1,11 @@
 #include "gold_button.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include "kit_paint.h"
@@ -13,6 +16,8 @@ GoldButton::GoldButton(const QString& label, const QString& icon, std::function<
     : QWidget(parent), _label(label), _icon(icon), _onTap(std::move(onTap)), _height(height) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
+  // The keyboard's only: a click leaves no focus mark behind.
+  setFocusPolicy(Qt::TabFocus);
   _anim = new QVariantAnimation(this);
   _anim->setDuration(120);
   connect(_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -46,11 +51,30 @@ void GoldButton::mouseReleaseEvent(QMouseEvent* event) {
   if (!_down) return QWidget::mouseReleaseEvent(event);
   _down = false;
   _animateTo(1.0);
-  if (rect().contains(event->position().toPoint())) {
-    emit tapped();
-    if (_onTap) _onTap();
+  if (rect().contains(event->position().toPoint())) _tap();
+  event->accept();
+}
+
+void GoldButton::_tap() {
+  emit tapped();
+  if (_onTap) _onTap();
+}
+
+void GoldButton::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (!press || event->isAutoRepeat() || (event->modifiers() & ~Qt::KeypadModifier)) {
+    QWidget::keyPressEvent(event);
+    return;
   }
   event->accept();
+  // The same little shrink as a tap, then back.
+  _animateTo(0.97);
+  QPointer<GoldButton> self(this);
+  QTimer::singleShot(_anim->duration(), this, [self] {
+    if (self && !self->_down) self->_animateTo(1.0);
+  });
+  _tap();
 }
 
 void GoldButton::leaveEvent(QEvent* event) {
@@ -81,6 +105,7 @@ void GoldButton::paintEvent(QPaintEvent*) {
   p.setBrush(fill);
   p.setPen(QPen(argb(TazraPalette::lightGold), 2));
   p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 17, 17);
+  if (hasFocus()) paintFocusRing(&p, box.adjusted(-4.5, -4.5, 4.5, 4.5), 22);
 
   // Icon disc at the leading side, label centred, a gap of the disc's width at the trailing side.
   const bool rtl = layoutDirection() == Qt::RightToLeft;

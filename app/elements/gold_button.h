@@ -1,5 +1,6 @@
 #pragma once
-// The large gold button: icon disc, centred label, and a slight shrink while pressed.
+// The large gold button: icon disc, centred label, and a slight shrink while pressed. Tab reaches it,
+// Space, Enter and Return press it.
 
 #include <QWidget>
 #include <functional>
@@ -27,9 +28,11 @@ class GoldButton : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void _animateTo(double scale);
+  void _tap();
 
   QString _label;
   QString _icon;

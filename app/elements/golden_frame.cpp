@@ -1,5 +1,6 @@
 #include "golden_frame.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -45,6 +46,7 @@ void GoldenFrame::setChild(QWidget* child) {
 void GoldenFrame::setTapAction(std::function<void()> action) {
   _tapAction = std::move(action);
   setCursor(_tapAction ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  setFocusPolicy(_tapAction ? Qt::TabFocus : Qt::NoFocus);
 }
 
 double GoldenFrame::cardRadius(double topLeftRadius, double rimWidth) {
@@ -84,6 +86,7 @@ void GoldenFrame::paintEvent(QPaintEvent*) {
   sheen.setColorAt(0.0, QColor(255, 255, 255, qRound(0.06 * 255)));
   sheen.setColorAt(1.0, QColor(255, 255, 255, 0));
   p.fillPath(cardPath, sheen);
+  if (hasFocus()) paintFocusRing(&p, rim.adjusted(1.25, 1.25, -1.25, -1.25), _style.radius.topLeft);
 
   if (_ink->state() == QAbstractAnimation::Running || _pressed) {
     const double t = _ink->currentValue().toDouble();
@@ -104,6 +107,16 @@ void GoldenFrame::mousePressEvent(QMouseEvent* event) {
   _ink->stop();
   _ink->start();
   event->accept();
+}
+
+void GoldenFrame::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (!_tapAction || !press || event->isAutoRepeat() || (event->modifiers() & ~Qt::KeypadModifier))
+    return QWidget::keyPressEvent(event);
+  event->accept();
+  emit tapped();
+  _tapAction();
 }
 
 void GoldenFrame::mouseReleaseEvent(QMouseEvent* event) {

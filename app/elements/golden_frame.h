@@ -43,6 +43,8 @@ class GoldenFrame : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A tappable frame is reached with Tab and tapped with Space, Enter or Return.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   GoldenFrameStyle _style;

@@ -76,11 +76,28 @@ void paintDialogCard(QPainter* p, const QRect& page, const QRectF& card) {
 }
 
 QString dialogButtonStyle(bool filled) {
+  // The same padding with and without focus, so the label does not move when the rim thickens.
   if (filled)
     return QStringLiteral(
-        "QPushButton{background:#D6A64A;color:#291813;border:none;border-radius:14px;padding:0 18px;}"
-        "QPushButton:pressed{background:#B8873A;}");
+        "QPushButton{background:#D6A64A;color:#291813;border:3px solid #D6A64A;border-radius:14px;"
+        "padding:0 15px;outline:none;}"
+        "QPushButton:pressed{background:#B8873A;border-color:#B8873A;}"
+        "QPushButton:focus{border-color:#291813;}");
   return QStringLiteral(
       "QPushButton{background:transparent;color:#F5D58A;border:1px solid rgba(245,213,138,0.6);"
-      "border-radius:14px;padding:0 18px;}QPushButton:pressed{background:rgba(245,213,138,0.15);}");
+      "border-radius:14px;padding:0 17px;outline:none;}"
+      "QPushButton:pressed{background:rgba(245,213,138,0.15);}"
+      "QPushButton:focus{border:3px solid #FFF6D5;padding:0 15px;background:rgba(245,213,138,0.12);}");
+}
+
+void paintFocusRing(QPainter* p, const QRectF& box, double radius) {
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  p->setBrush(Qt::NoBrush);
+  p->setPen(QPen(argb(0xFFFFF6D5), 2.5));
+  p->drawRoundedRect(box, radius, radius);
+  p->setPen(QPen(argb(TazraPalette::night), 2));
+  const double in = 2.2;
+  p->drawRoundedRect(box.adjusted(in, in, -in, -in), std::max(0.0, radius - in), std::max(0.0, radius - in));
+  p->restore();
 }

@@ -34,8 +34,13 @@ QPainterPath roundedBox(const QRectF& rect, const CornerRadii& radii);
 // The modal card of our dialogs over the page: the page dimmed, a soft shadow under the card, the card in
 // a warm bark gradient with a thin gold rim.
 void paintDialogCard(QPainter* p, const QRect& page, const QRectF& card);
-// The style sheet of a dialog card's buttons: filled gold for the confirming one, a gold outline else.
+// The style sheet of a dialog card's buttons: filled gold for the confirming one, a gold outline else;
+// the button holding the keyboard gets a dark rim on gold and a light one on the outline.
 QString dialogButtonStyle(bool filled);
+
+// The keyboard focus mark: a light ring that reads on earth and night with a dark one just inside it that
+// reads on gold, both following a rounded box. `box` is the light ring's line; keep 2 px of room around it.
+void paintFocusRing(QPainter* p, const QRectF& box, double radius);
 
 // A Material icon by name, centred in the rectangle; nothing when the name is unknown.
 void paintIcon(QPainter* p, const QRectF& rect, QStringView name, const QColor& color, double pixelSize);

@@ -6,9 +6,11 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "elements/gold_text.h"
+#include "elements/kit_button.h"
 #include "models/wilaya.h"
 #include "theme.h"
 
@@ -19,9 +21,9 @@ constexpr int kRowHeight = 48;
 constexpr int kTitleHeight = 56;
 
 // One wilaya: its name in sand, and the tick on the current one at the far end.
-class WilayaRow : public QAbstractButton {
+class WilayaRow : public KitButton {
  public:
-  WilayaRow(const QString& name, bool marked, QWidget* parent) : QAbstractButton(parent), _marked(marked) {
+  WilayaRow(const QString& name, bool marked, QWidget* parent) : KitButton(parent), _marked(marked) {
     setText(name);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kRowHeight);
@@ -40,6 +42,7 @@ class WilayaRow : public QAbstractButton {
       p.setBrush(withOpacity(TazraPalette::gold, isDown() ? 0.22 : 0.12));
       p.drawRoundedRect(r, 10, 10);
     }
+    paintFocusMark(&p, r.adjusted(-1, 0, 1, 0), 10);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF textRect = r.adjusted(14, 0, -14, 0);
     p.setPen(argb(TazraPalette::sand));
@@ -83,6 +86,7 @@ WilayaPicker::WilayaPicker(const std::optional<QString>& current, QWidget* paren
 
   auto* scroll = new QScrollArea(_card);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the rows take the keyboard, not the area around them
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
@@ -125,6 +129,16 @@ void WilayaPicker::_place() {
   _card->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
 }
 
+void WilayaPicker::_focusCurrent() {
+  // The keyboard starts on the ticked wilaya (else the first), brought into view.
+  QAbstractButton* start = _rows.isEmpty() ? nullptr : _rows.first();
+  for (int i = 0; i < _rows.size(); ++i)
+    if (isMarked(i)) start = _rows[i];
+  if (!start) return;
+  start->setFocus(Qt::OtherFocusReason);
+  if (auto* scroll = _card->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(start, 0, kRowHeight);
+}
+
 void WilayaPicker::showEvent(QShowEvent* event) {
   // The dialog covers the caller's window: the dimmed area around the card is the barrier to tap.
   if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr)
@@ -133,6 +147,8 @@ void WilayaPicker::showEvent(QShowEvent* event) {
     resize(kCardWidth + 48, kMaxHeight + 48);
   _place();
   QDialog::showEvent(event);
+  // Once shown and laid out: the dialog itself picks a first focus while it appears.
+  QTimer::singleShot(0, this, &WilayaPicker::_focusCurrent);
 }
 
 void WilayaPicker::resizeEvent(QResizeEvent* event) {

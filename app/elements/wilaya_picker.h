@@ -1,7 +1,8 @@
 #pragma once
 // "اختر ولايتك": a list of the wilayas with the current one ticked. Choosing a row closes the dialog
 // with its code; tapping outside the card, Escape or the back action close it with none, and the caller
-// keeps its previous choice.
+// keeps its previous choice. The keyboard starts on the ticked row; Tab and the arrows move along the
+// rows, Enter or Space chooses.
 
 #include <QDialog>
 #include <QList>
@@ -34,6 +35,7 @@ class WilayaPicker : public QDialog {
 
  private:
   void _choose(int row);
+  void _focusCurrent();
   void _place();
 
   QWidget* _card = nullptr;

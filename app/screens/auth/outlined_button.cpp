@@ -5,10 +5,9 @@
 #include "theme.h"
 
 OutlinedButton::OutlinedButton(const QString& label, const QString& icon, QWidget* parent)
-    : QAbstractButton(parent), _icon(icon) {
+    : KitButton(parent), _icon(icon) {
   setText(label);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
   setMinimumHeight(54);
 }
 
@@ -27,9 +26,10 @@ void OutlinedButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
   const double fill = isDown() ? 0.18 : _hover ? 0.12 : 0.06;
-  p.setPen(QPen(argb(TazraPalette::lightGold), hasFocus() ? 2.2 : 1.6));
+  p.setPen(QPen(argb(TazraPalette::lightGold), 1.6));
   p.setBrush(withOpacity(TazraPalette::gold, fill));
   p.drawRoundedRect(box, 18, 18);
+  paintFocusMark(&p, box.adjusted(3, 3, -3, -3), 15);
 
   // Icon and label centred together; the icon leads (on the right in Arabic).
   const QFont label = cairoFont(17, 700);

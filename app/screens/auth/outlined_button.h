@@ -1,9 +1,9 @@
 #pragma once
 // A secondary action beside a gold button: a light gold outline, an icon and the label in light gold.
 
-#include <QAbstractButton>
+#include "elements/kit_button.h"
 
-class OutlinedButton : public QAbstractButton {
+class OutlinedButton : public KitButton {
   Q_OBJECT
  public:
   OutlinedButton(const QString& label, const QString& icon, QWidget* parent = nullptr);

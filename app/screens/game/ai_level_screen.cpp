@@ -36,7 +36,7 @@ LevelText levelText(AiLevel level) {
 
 }  // namespace
 
-AiLevelTile::AiLevelTile(AiLevel level, QWidget* parent) : QAbstractButton(parent), _level(level) {
+AiLevelTile::AiLevelTile(AiLevel level, QWidget* parent) : KitButton(parent), _level(level) {
   setObjectName(QStringLiteral("levelTile_") + aiLevelName(level));
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(title());
@@ -77,6 +77,7 @@ void AiLevelTile::paintEvent(QPaintEvent*) {
   fill.setColorAt(1, argb(0xFF422714));
   p.setBrush(fill);
   p.drawRoundedRect(card, 18, 18);
+  paintFocusMark(&p, outer.adjusted(-2.5, -2.5, 2.5, 2.5), 22);
 
   // Right to left: the badge leads at the right, the chevron points on at the left.
   const qreal d = 50;

@@ -3,12 +3,12 @@
 // tile per strength. A tile replaces the chooser by the game screen against the computer at that level,
 // so leaving the game goes back to the home screen, not here.
 
-#include <QAbstractButton>
 #include <QWidget>
+#include "elements/kit_button.h"
 
 #include "ai.h"
 
-class AiLevelTile : public QAbstractButton {
+class AiLevelTile : public KitButton {
   Q_OBJECT
  public:
   AiLevelTile(AiLevel level, QWidget* parent = nullptr);

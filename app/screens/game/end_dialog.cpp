@@ -1,8 +1,6 @@
 #include "end_dialog.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
@@ -20,9 +18,8 @@ const GoldTextStyle kTitleStyle{30, 900};
 }  // namespace
 
 EndDialog::EndDialog(const QString& title, const QString& text, bool offerNewGame, QWidget* screen)
-    : QWidget(screen), _title(title), _text(text) {
+    : OverlayDialog(screen), _title(title), _text(text) {
   setObjectName(QStringLiteral("endDialog"));
-  setLayoutDirection(Qt::RightToLeft);
   _body = new QLabel(text, this);
   _body->setWordWrap(true);
   _body->setAlignment(Qt::AlignCenter);
@@ -44,20 +41,9 @@ EndDialog::EndDialog(const QString& title, const QString& text, bool offerNewGam
     _newGame->setCursor(Qt::PointingHandCursor);
     connect(_newGame, &QPushButton::clicked, this, &EndDialog::newGameChosen);
   }
-  screen->installEventFilter(this);
-  setGeometry(screen->rect());
-  _place();
-  raise();
-  show();
-  (_newGame ? _newGame : _menu)->setFocus();
-}
-
-bool EndDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parent() && event->type() == QEvent::Resize) {
-    setGeometry(parentWidget()->rect());
-    _place();
-  }
-  return QWidget::eventFilter(watched, event);
+  setCancelButton(_menu);
+  setDefaultButton(_newGame ? _newGame : _menu);
+  present();
 }
 
 QRectF EndDialog::_cardRect() const {
@@ -67,7 +53,7 @@ QRectF EndDialog::_cardRect() const {
   return QRectF((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
-void EndDialog::_place() {
+void EndDialog::place() {
   const QRectF card = _cardRect();
   const int inner = int(card.width() - 2 * kPad);
   const int bodyTop = int(card.top() + kPad + _titleHeight + 10);
@@ -82,10 +68,6 @@ void EndDialog::_place() {
     _menu->setGeometry(int(card.left() + kPad), buttonsTop, inner, kButtonHeight);
   }
   update();
-}
-
-void EndDialog::mousePressEvent(QMouseEvent* event) {
-  event->accept();
 }
 
 void EndDialog::paintEvent(QPaintEvent*) {

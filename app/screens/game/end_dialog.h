@@ -1,14 +1,15 @@
 #pragma once
 // The end-of-game dialog, drawn over the whole game screen: a veil that swallows every tap (the dialog
 // cannot be dismissed by tapping outside it), and a card with the title in large gold, the text centred,
-// and the buttons "القائمة" and, in local games, "لعبة جديدة".
+// and the buttons "القائمة" and, in local games, "لعبة جديدة". Escape is "القائمة"; Enter the offered new
+// game, else "القائمة".
 
-#include <QWidget>
+#include "elements/overlay_dialog.h"
 
 class QPushButton;
 class QLabel;
 
-class EndDialog : public QWidget {
+class EndDialog : public OverlayDialog {
   Q_OBJECT
  public:
   EndDialog(const QString& title, const QString& text, bool offerNewGame, QWidget* screen);
@@ -24,12 +25,10 @@ class EndDialog : public QWidget {
   void newGameChosen();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
+  void place() override;
 
  private:
-  void _place();
   QRectF _cardRect() const;
 
   QString _title;

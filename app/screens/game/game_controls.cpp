@@ -19,7 +19,7 @@ void drawBadge(QPainter& p, QPointF centre, const QString& text) {
 }  // namespace
 
 ControlTile::ControlTile(const QString& iconName, const QString& label, QWidget* parent)
-    : QAbstractButton(parent), _icon(iconName), _label(label) {
+    : KitButton(parent), _icon(iconName), _label(label) {
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(label);
 }
@@ -54,6 +54,7 @@ void ControlTile::paintEvent(QPaintEvent*) {
                      : withOpacity(0xFF1B120C, isDown() ? 0.6 : 0.4));
   p.setPen(QPen(_active ? withOpacity(TazraPalette::gold, 0.7) : QColor(255, 255, 255, 26), 1.2));
   p.drawRoundedRect(box, 14, 14);
+  paintFocusMark(&p, box, 14);
   if (!isEnabled()) p.setOpacity(0.45);
 
   const QRectF iconBox(box.left(), box.top() + 6, box.width(), box.height() * 0.5);
@@ -68,7 +69,7 @@ void ControlTile::paintEvent(QPaintEvent*) {
 }
 
 BarIconButton::BarIconButton(const QString& iconName, const QString& tooltip, QWidget* parent)
-    : QAbstractButton(parent), _icon(iconName) {
+    : KitButton(parent), _icon(iconName) {
   setToolTip(tooltip);
   setAccessibleName(tooltip);
   setCursor(Qt::PointingHandCursor);
@@ -88,6 +89,7 @@ void BarIconButton::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(255, 255, 255, isDown() ? 40 : 20));
     p.drawEllipse(box);
   }
+  paintFocusMark(&p, box, box.width() / 2);
   p.setOpacity(isEnabled() ? 1.0 : 0.35);
   p.setFont(iconFont(26));
   p.setPen(argb(TazraPalette::sand));

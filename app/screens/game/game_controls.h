@@ -3,9 +3,9 @@
 // active, pale otherwise, with an optional count badge on the icon) and a round icon button of the title
 // bar.
 
-#include <QAbstractButton>
+#include "elements/kit_button.h"
 
-class ControlTile : public QAbstractButton {
+class ControlTile : public KitButton {
   Q_OBJECT
  public:
   ControlTile(const QString& iconName, const QString& label, QWidget* parent = nullptr);
@@ -31,7 +31,7 @@ class ControlTile : public QAbstractButton {
   int _badge = 0;
 };
 
-class BarIconButton : public QAbstractButton {
+class BarIconButton : public KitButton {
   Q_OBJECT
  public:
   BarIconButton(const QString& iconName, const QString& tooltip, QWidget* parent = nullptr);

@@ -14,6 +14,7 @@
 #include "game_controller.h"
 #include "models/game_config.h"
 #include "models/identity.h"
+#include "navigator.h"
 
 class BarIconButton;
 class BoardArea;
@@ -33,7 +34,7 @@ struct GameScreenEnv {
   NotificationsState* notifications = nullptr;        // the session's inbox when null (the bell's count)
 };
 
-class GameScreen : public QWidget {
+class GameScreen : public QWidget, public BackHandler {
   Q_OBJECT
  public:
   static constexpr int kTitleHeight = 56;
@@ -64,6 +65,11 @@ class GameScreen : public QWidget {
   void restart();
   // Back button and "القائمة": leaves the screen (pops it from its navigator).
   void leave();
+  // Escape and the back action leave the game as the back button does.
+  bool handleBack() override {
+    leave();
+    return true;
+  }
   // Replaces the position (fixtures, pictures, the server's resynchronisation) and redraws.
   void setPosition(const GameState& state);
 

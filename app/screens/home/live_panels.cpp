@@ -39,7 +39,10 @@ GoldenFrame* panel(const QString& title, QVBoxLayout** rows, QWidget* parent) {
   all->setFlat(true);
   all->setFont(cairoFont(13, 700));
   all->setCursor(Qt::PointingHandCursor);
-  all->setStyleSheet(QStringLiteral("QPushButton { color: #F5D58A; border: none; padding: 2px 6px; }"));
+  all->setFocusPolicy(Qt::TabFocus);
+  all->setStyleSheet(QStringLiteral(
+      "QPushButton { color: #F5D58A; border: 2px solid transparent; border-radius: 8px; padding: 0 4px; }"
+      "QPushButton:focus { border-color: #FFF6D5; outline: none; }"));
   header->addWidget(all);
   col->addLayout(header);
   *rows = new QVBoxLayout;

@@ -9,10 +9,9 @@
 
 PlayTile::PlayTile(const QString& title, const QString& subtitle, const QString& icon, int order,
                    QWidget* parent)
-    : QAbstractButton(parent), _subtitle(subtitle), _icon(icon) {
+    : KitButton(parent), _subtitle(subtitle), _icon(icon) {
   setText(title);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
   setFixedSize(kWidth, kHeight);
   _appearAnim = new QVariantAnimation(this);
   _appearAnim->setStartValue(0.0);
@@ -79,8 +78,9 @@ void PlayTile::paintEvent(QPaintEvent*) {
   fill.setColorAt(0.5, QColor::fromRgba(0xFFD6A64A));
   fill.setColorAt(1, QColor::fromRgba(0xFF9A6A1F));
   p.setBrush(fill);
-  p.setPen(QPen(argb(TazraPalette::lightGold), hasFocus() ? 3 : 2));
+  p.setPen(QPen(argb(TazraPalette::lightGold), 2));
   p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 22, 22);
+  paintFocusMark(&p, box.adjusted(-4.5, -4.5, 4.5, 4.5), 26);
 
   const QColor ink = QColor::fromRgba(0xFF3B1F08);
   const QPointF disc(box.center().x(), box.top() + 62);

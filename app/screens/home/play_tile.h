@@ -3,11 +3,11 @@
 // gradient. Fades in while sliding up, grows a little under the mouse pointer, and can breathe with the
 // home screen's pulse.
 
-#include <QAbstractButton>
+#include "elements/kit_button.h"
 
 class QVariantAnimation;
 
-class PlayTile : public QAbstractButton {
+class PlayTile : public KitButton {
   Q_OBJECT
  public:
   static constexpr int kWidth = 250;

@@ -14,7 +14,7 @@ constexpr double kBadgeHeight = 18;
 }
 
 NotificationBell::NotificationBell(QColor color, bool inGame, NotificationsState* state, QWidget* parent)
-    : QAbstractButton(parent),
+    : KitButton(parent),
       _color(color),
       _inGame(inGame),
       _state(state ? state : &AppSession::instance().notifications()) {
@@ -49,6 +49,7 @@ void NotificationBell::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(255, 255, 255, isDown() ? 40 : 20));
     p.drawEllipse(box);
   }
+  paintFocusMark(&p, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), std::min(width(), height()) / 2.0 - 1.5);
   paintIcon(&p, box, u"notifications", _color, std::min(box.width(), box.height()) * 0.68);
   const QRectF badge = badgeRect();
   if (badge.isEmpty()) return;

@@ -3,14 +3,14 @@
 // redrawn on every change of the inbox. Pressing it opens the inbox popup; a bell inside a game opens the
 // same popup with its actions switched off.
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QPointer>
+#include "elements/kit_button.h"
 
 class NotificationsState;
 class OnlineService;
 
-class NotificationBell : public QAbstractButton {
+class NotificationBell : public KitButton {
   Q_OBJECT
  public:
   static constexpr QRgb kBadgeColor = 0xFFD64545;

@@ -5,7 +5,6 @@
 #include <QEasingCurve>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app.h"
+#include "elements/kit_button.h"
 #include "elements/kit_paint.h"
 #include "notif_card.h"
 #include "services/app_session.h"
@@ -100,9 +100,9 @@ class IconGlyph : public QWidget {
   double _size;
 };
 
-class CloseButton : public QAbstractButton {
+class CloseButton : public KitButton {
  public:
-  explicit CloseButton(QWidget* parent) : QAbstractButton(parent) {
+  explicit CloseButton(QWidget* parent) : KitButton(parent) {
     setObjectName(QStringLiteral("notificationsClose"));
     setToolTip(QStringLiteral("إغلاق"));
     setAccessibleName(QStringLiteral("إغلاق"));
@@ -120,6 +120,7 @@ class CloseButton : public QAbstractButton {
       p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
     }
     paintIcon(&p, rect(), u"close", argb(TazraPalette::mutedSand), 22);
+    paintFocusMark(&p, QRectF(rect()).adjusted(2, 2, -2, -2), 18);
   }
 };
 
@@ -143,11 +144,9 @@ QSize NotificationsPopup::panelSize(QSize screen, int listHeight) {
 
 NotificationsPopup::NotificationsPopup(QWidget* context, bool followActions, NotificationsState* state,
                                        QWidget* host)
-    : QWidget(host), _context(context), _follow(followActions), _state(state) {
+    : OverlayDialog(host), _context(context), _follow(followActions), _state(state) {
   setObjectName(QStringLiteral("notificationsPopup"));
-  setLayoutDirection(Qt::RightToLeft);
   setAttribute(Qt::WA_TranslucentBackground);
-  setFocusPolicy(Qt::StrongFocus);
 
   _panel = new PanelFrame(this);
   _panel->setObjectName(QStringLiteral("notificationsPanel"));
@@ -200,11 +199,7 @@ NotificationsPopup::NotificationsPopup(QWidget* context, bool followActions, Not
 
   if (_state) connect(_state, &NotificationsState::changed, this, &NotificationsPopup::_rebuildList);
   _rebuildList();
-  host->installEventFilter(this);
-  _place();
-  show();
-  raise();
-  setFocus();
+  present();
   _appear.start();
 }
 
@@ -265,11 +260,11 @@ void NotificationsPopup::_rebuildList() {
     }
   }
   _listBox->addStretch(1);
-  _place();
+  place();
   _scroll->verticalScrollBar()->setValue(scrollPos);
 }
 
-void NotificationsPopup::_place() {
+void NotificationsPopup::place() {
   QWidget* host = parentWidget();
   if (!host) return;
   setGeometry(host->rect());
@@ -283,11 +278,8 @@ void NotificationsPopup::_place() {
 }
 
 bool NotificationsPopup::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget()) {
-    if (event->type() == QEvent::Resize) _place();
-    if (event->type() == QEvent::ChildAdded && !_closing) raise();
-  }
-  return QWidget::eventFilter(watched, event);
+  if (watched == parentWidget() && event->type() == QEvent::ChildAdded && !_closing) raise();
+  return OverlayDialog::eventFilter(watched, event);
 }
 
 void NotificationsPopup::paintEvent(QPaintEvent*) {
@@ -299,11 +291,6 @@ void NotificationsPopup::paintEvent(QPaintEvent*) {
 void NotificationsPopup::mousePressEvent(QMouseEvent*) {
   // Presses inside the panel are the panel's; anything reaching here fell outside it.
   closePopup();
-}
-
-void NotificationsPopup::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) return closePopup();
-  QWidget::keyPressEvent(event);
 }
 
 void NotificationsPopup::closePopup() {

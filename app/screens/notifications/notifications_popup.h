@@ -6,9 +6,9 @@
 
 #include <QPointer>
 #include <QVariantAnimation>
-#include <QWidget>
 #include <functional>
 
+#include "elements/overlay_dialog.h"
 #include "models/app_notification.h"
 
 class NotifCard;
@@ -23,7 +23,7 @@ class QVBoxLayout;
 using TournamentOpener = std::function<void(QWidget* context, qint64 id)>;
 void setTournamentOpener(TournamentOpener opener);
 
-class NotificationsPopup : public QWidget {
+class NotificationsPopup : public OverlayDialog {
   Q_OBJECT
  public:
   static constexpr int kWideWidth = 400;
@@ -51,6 +51,8 @@ class NotificationsPopup : public QWidget {
   double appearance() const { return _appearance; }
   void finishAppearance();
   void closePopup();
+  // Escape and the back action close the panel.
+  void cancel() override { closePopup(); }
 
  signals:
   void closed();
@@ -59,11 +61,10 @@ class NotificationsPopup : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  void place() override;
 
  private:
   void _rebuildList();
-  void _place();
   void _setAppearance(double t);
   void _onCardTapped(const AppNotification& n);
 

@@ -5,10 +5,9 @@
 
 #include "theme.h"
 
-GoldSwitch::GoldSwitch(QWidget* parent) : QAbstractButton(parent) {
+GoldSwitch::GoldSwitch(QWidget* parent) : KitButton(parent) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
   _anim = new QVariantAnimation(this);
   _anim->setDuration(140);
   connect(_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -60,9 +59,6 @@ void GoldSwitch::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(_position > 0.5 ? argb(TazraPalette::night) : argb(TazraPalette::mutedSand));
   p.drawEllipse(centre, thumbR, thumbR);
-  if (hasFocus()) {
-    p.setPen(QPen(withOpacity(TazraPalette::lightGold, 0.6), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(track.adjusted(-2, -2, 2, 2), r + 2, r + 2);
-  }
+  const QRectF ring = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+  paintFocusMark(&p, ring, ring.height() / 2);
 }

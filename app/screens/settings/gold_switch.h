@@ -1,11 +1,11 @@
 #pragma once
 // The on/off switch of a settings row: a gold track with a light thumb when on, a dim track when off.
 
-#include <QAbstractButton>
+#include "elements/kit_button.h"
 
 class QVariantAnimation;
 
-class GoldSwitch : public QAbstractButton {
+class GoldSwitch : public KitButton {
   Q_OBJECT
  public:
   explicit GoldSwitch(QWidget* parent = nullptr);

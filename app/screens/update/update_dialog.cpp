@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,14 +45,12 @@ QStringList UpdateDialog::installerArguments() {
 }
 
 UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* screen, QSslConfiguration ssl)
-    : QWidget(screen),
+    : OverlayDialog(screen),
       _info(info),
       _ssl(ssl.isNull() ? QSslConfiguration::defaultConfiguration() : std::move(ssl)),
       _launcher(&InstallerLauncher::system()),
       _title(titleFor(info.version)) {
   setObjectName(QStringLiteral("updateDialog"));
-  setLayoutDirection(Qt::RightToLeft);
-  setFocusPolicy(Qt::StrongFocus);
 
   _card = new QWidget(this);
   _card->setObjectName(QStringLiteral("updateCard"));
@@ -112,12 +109,10 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* screen, QSslConfigur
   connect(_later, &QPushButton::clicked, this, &UpdateDialog::dismiss);
   connect(_update, &QPushButton::clicked, this, &UpdateDialog::startUpdate);
 
-  screen->installEventFilter(this);
-  setGeometry(screen->rect());
+  setCancelButton(_later);
+  setDefaultButton(_update);
   _refresh();
-  raise();
-  show();
-  setFocus();
+  present();
 }
 
 QString UpdateDialog::bodyText() const {
@@ -196,7 +191,7 @@ void UpdateDialog::_refresh() {
   _errorLabel->setText(_error.value_or(QString()));
   _actions->setVisible(!_downloading);
   _update->setText(_error ? QStringLiteral("إعادة المحاولة") : QStringLiteral("تحديث الآن"));
-  _place();
+  place();
 }
 
 QRect UpdateDialog::_cardRect() const {
@@ -205,32 +200,15 @@ QRect UpdateDialog::_cardRect() const {
   return QRect((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
-void UpdateDialog::_place() {
+void UpdateDialog::place() {
   _card->setGeometry(_cardRect());
   update();
-}
-
-bool UpdateDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parent() && event->type() == QEvent::Resize) {
-    setGeometry(parentWidget()->rect());
-    _place();
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void UpdateDialog::mousePressEvent(QMouseEvent* event) {
   // A tap outside the card closes the offer, except while downloading.
   event->accept();
   if (!_card->geometry().contains(event->position().toPoint())) dismiss();
-}
-
-void UpdateDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-    dismiss();
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 void UpdateDialog::closeEvent(QCloseEvent* event) {

@@ -2,13 +2,14 @@
 // The offer of a newer build, drawn over the home screen: a veil and a card with the title, the notes,
 // while downloading a progress bar and its text, an error in red, and the actions "لاحقاً" and
 // "تحديث الآن" ("إعادة المحاولة" after an error). Accepting downloads the installer, checks its digest,
-// starts it silently and ends the program. While downloading nothing closes it.
+// starts it silently and ends the program. While downloading nothing closes it. Escape is "لاحقاً",
+// Enter "تحديث الآن".
 
 #include <QPointer>
 #include <QSslConfiguration>
-#include <QWidget>
 #include <optional>
 
+#include "elements/overlay_dialog.h"
 #include "models/update_info.h"
 
 class QLabel;
@@ -17,7 +18,7 @@ class QPushButton;
 class InstallerLauncher;
 class UpdateDownloader;
 
-class UpdateDialog : public QWidget {
+class UpdateDialog : public OverlayDialog {
   Q_OBJECT
  public:
   // Shown at once over `screen`, covering it. The download trusts `ssl` (the update check's CAs).
@@ -55,15 +56,13 @@ class UpdateDialog : public QWidget {
   void dismissed();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void place() override;
 
  private:
   void _refresh();
-  void _place();
   void _onFinished(const QString& path);
   QRect _cardRect() const;
 
