@@ -279,28 +279,26 @@ void BoardPainter::_drawPieces(QPainter* p, const BoardGeometry& g) const {
     QPoint at;
   };
   std::vector<Placed> placed;
-  // Board order whatever the turning: later pieces cover the tops of sticks drawn earlier.
-  for (int r = 0; r <= 8; ++r) {
-    for (int c = 0; c <= 8; ++c) {
-      const uint8_t code = state.code(r, c);
-      if (code == 0) continue;
-      const int player = ownerOfCode(code);
-      const bool king = isKingCode(code);
-      const PieceSkin& skin = player == 1 ? skin1 : skin2;
-      const QPointF centre = g.pointOf(r, c);
-      if (!sprites) {
-        drawPiece(p, centre, player, king, R, skin);
-        continue;
-      }
-      const QPointF d = device.map(centre);
-      int ix = static_cast<int>(std::floor(d.x())), iy = static_cast<int>(std::floor(d.y()));
-      int qx = qRound((d.x() - ix) * 4), qy = qRound((d.y() - iy) * 4);
-      if (qx == 4) ++ix, qx = 0;
-      if (qy == 4) ++iy, qy = 0;
-      const QString look = looks[player - 1] + (king ? QStringLiteral("K") : QString());
-      const Sprite* s = pieceSprite(look, player, king, R, skin, device.m11(), qx, qy);
-      if (s && !s->image.isNull()) placed.push_back({s->image, QPoint(ix, iy) + s->offset});
+  for (int i = 0; i < kNodeCount; ++i) {
+    const auto [r, c] = _screenOrder(i);
+    const uint8_t code = state.code(r, c);
+    if (code == 0) continue;
+    const int player = ownerOfCode(code);
+    const bool king = isKingCode(code);
+    const PieceSkin& skin = player == 1 ? skin1 : skin2;
+    const QPointF centre = g.pointOf(r, c);
+    if (!sprites) {
+      drawPiece(p, centre, player, king, R, skin);
+      continue;
     }
+    const QPointF d = device.map(centre);
+    int ix = static_cast<int>(std::floor(d.x())), iy = static_cast<int>(std::floor(d.y()));
+    int qx = qRound((d.x() - ix) * 4), qy = qRound((d.y() - iy) * 4);
+    if (qx == 4) ++ix, qx = 0;
+    if (qy == 4) ++iy, qy = 0;
+    const QString look = looks[player - 1] + (king ? QStringLiteral("K") : QString());
+    const Sprite* s = pieceSprite(look, player, king, R, skin, device.m11(), qx, qy);
+    if (s && !s->image.isNull()) placed.push_back({s->image, QPoint(ix, iy) + s->offset});
   }
   if (placed.empty()) return;
   p->save();
@@ -310,10 +308,18 @@ void BoardPainter::_drawPieces(QPainter* p, const BoardGeometry& g) const {
     return;
   }
   p->restore();
-  for (int r = 0; r <= 8; ++r)
-    for (int c = 0; c <= 8; ++c)
-      if (const auto piece = state.pieceAt(r, c))
-        drawPiece(p, g.pointOf(r, c), piece->player, piece->isKing, R, piece->player == 1 ? skin1 : skin2);
+  for (int i = 0; i < kNodeCount; ++i) {
+    const auto [r, c] = _screenOrder(i);
+    if (const auto piece = state.pieceAt(r, c))
+      drawPiece(p, g.pointOf(r, c), piece->player, piece->isKing, R, piece->player == 1 ? skin1 : skin2);
+  }
+}
+
+Node BoardPainter::_screenOrder(int i) const {
+  // From the top of the screen down, so a stick's top and crown are covered only by the pieces below it on
+  // screen: on a turned board that is row 8 first.
+  const int r = i / kBoardSize, c = i % kBoardSize;
+  return flipped ? Node{8 - r, 8 - c} : Node{r, c};
 }
 
 void ThemeLinesPainter::paint(QPainter* canvas, QSizeF size) const {

@@ -185,6 +185,45 @@ class TstBoardPainter : public QObject {
     QVERIFY(distance(pixel(img, geometry().pointOf(8, 8)), dungMid) > 120);
   }
 
+  // Turning the board moves the pieces, not the way they stand: a turned board must look exactly like the
+  // unturned board of the turned position, crowns and overlapping sticks included.
+  void turnedBoardLooksLikeTheTurnedPosition_data() {
+    QTest::addColumn<QString>("skins");
+    QTest::addColumn<bool>("cached");
+    QTest::addColumn<qreal>("dpr");
+    QTest::newRow("plain, drawn") << "stick_default+dung_default" << false << 1.0;
+    QTest::newRow("plain, cached") << "stick_default+dung_default" << true << 1.0;
+    QTest::newRow("glowing, cached, hidpi") << "stick_fire+dung_moon" << true << 2.0;
+  }
+  void turnedBoardLooksLikeTheTurnedPosition() {
+    QFETCH(QString, skins);
+    QFETCH(bool, cached);
+    QFETCH(qreal, dpr);
+    BoardPainter bp = emptyBoard();
+    bp.skin1 = skinFromWire(skins);
+    bp.skin2 = bp.skin1;
+    bp.cacheLayers = cached;
+    // Stick kings with pieces of both kinds right above them on screen, on rows and columns of both ends.
+    bp.state = GameState::initial();
+    for (const Node n : {Node{3, 2}, Node{2, 6}, Node{1, 1}, Node{6, 4}, Node{7, 7}})
+      bp.state.setPiece(n.r, n.c, Piece{2, true});
+    bp.state.setPiece(5, 4, Piece{1, true});
+    GameState turned;
+    turned.currentPlayer = bp.state.currentPlayer;
+    for (int r = 0; r < 9; ++r)
+      for (int c = 0; c < 9; ++c) turned.setPiece(8 - r, 8 - c, bp.state.pieceAt(r, c));
+
+    BoardPainter flipped = bp;
+    flipped.flipped = true;
+    BoardPainter upright = bp;
+    upright.state = turned;
+    const QImage a = render(flipped, dpr), b = render(upright, dpr);
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+  }
+
   void emblemAndGlowOnlyWhereTheSkinHasThem() {
     const BoardGeometry g = geometry();
     const double R = 0.36 * g.cell();
