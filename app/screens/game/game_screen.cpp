@@ -262,12 +262,17 @@ void GameScreen::rebuild() {
     else
       bar->setName(localPlayerName(_config.mode, p));
     bar->setCount(state.count(p));
-    bar->setActive(!_controller.isOver() && state.currentPlayer == p);
+    // The side to move keeps its light at the end too: the one that has no move left or lost its pieces.
+    bar->setActive(state.currentPlayer == p);
   }
   if (_config.mode == GameMode::humanVsComputer) _bottomBar->setGender(me.gender);
 
-  if (_config.mode != GameMode::online)
-    _indicator->setText(localTurnText(_config.mode, state.currentPlayer, _aiThinking), _aiThinking);
+  if (_config.mode != GameMode::online) {
+    if (_controller.isOver())
+      _indicator->setText(localResultText(_config.mode, _controller), false);
+    else
+      _indicator->setText(localTurnText(_config.mode, state.currentPlayer, _aiThinking), _aiThinking);
+  }
   if (_restart) _restart->setEnabled(!_aiThinking);
 
   const bool muted = _sound().muted();
