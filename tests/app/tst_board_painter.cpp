@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "elements/board_cache.h"
 #include "elements/board_painter.h"
 #include "elements/board_view.h"
 
@@ -15,12 +16,12 @@ BoardPainter emptyBoard() {
   return bp;
 }
 
-QImage render(const BoardPainter& bp, qreal dpr = 1.0) {
-  QImage img(QSize(kSide, kSide) * dpr, QImage::Format_ARGB32_Premultiplied);
+QImage render(const BoardPainter& bp, qreal dpr = 1.0, int side = kSide) {
+  QImage img(QSize(side, side) * dpr, QImage::Format_ARGB32_Premultiplied);
   img.setDevicePixelRatio(dpr);
   img.fill(Qt::black);
   QPainter p(&img);
-  bp.paint(&p, QSizeF(kSide, kSide));
+  bp.paint(&p, QSizeF(side, side));
   p.end();
   return img;
 }
@@ -273,6 +274,45 @@ class TstBoardPainter : public QObject {
       QVERIFY2(mean < 3.0, qPrintable(QStringLiteral("mean %1 at dpr %2").arg(mean).arg(dpr)));
       QVERIFY2(worst < 160, qPrintable(QStringLiteral("worst %1 at dpr %2").arg(worst).arg(dpr)));
     }
+  }
+
+  // A window being resized passes the board through many sizes: the cache keeps what the last two need
+  // and nothing of the others, at every pixel ratio.
+  void cacheHoldsTwoBoardSizes_data() {
+    QTest::addColumn<qreal>("dpr");
+    QTest::newRow("1x") << 1.0;
+    QTest::newRow("2x") << 2.0;
+  }
+  void cacheHoldsTwoBoardSizes() {
+    QFETCH(qreal, dpr);
+    BoardPainter bp = emptyBoard();
+    bp.state = GameState::initial();
+    bp.state.setPiece(3, 3, Piece{2, true});
+    bp.skin1 = skinFromWire("stick_fire+dung_moon");
+    bp.skin2 = bp.skin1;
+    bp.targets = {{4, 4}};
+    bp.targetsAreCaptures = true;
+    bp.selectedR = 5;
+    bp.selectedC = 4;
+    BoardCache& cache = BoardCache::instance();
+    cache.clear();
+    QCOMPARE(cache.bytes(), qsizetype(0));
+    for (int side = 200; side <= 400; side += 10) {
+      render(bp, dpr, side);
+      QVERIFY(cache.sizesHeld() <= BoardCache::kSizes);
+    }
+    const qsizetype afterResizing = cache.bytes();
+    cache.clear();
+    render(bp, dpr, 390);
+    render(bp, dpr, 400);
+    QCOMPARE(afterResizing, cache.bytes());
+    // Going back to the older of the two keeps both.
+    render(bp, dpr, 390);
+    QCOMPARE(cache.sizesHeld(), 2);
+    QCOMPARE(cache.bytes(), afterResizing);
+    cache.clear();
+    QCOMPARE(cache.sizesHeld(), 0);
+    QCOMPARE(cache.bytes(), qsizetype(0));
   }
 
   // Inside a window the widget's own place shifts the device: cached layers must land where drawn ones do.

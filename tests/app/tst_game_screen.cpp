@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "elements/board_cache.h"
 #include "elements/board_geometry.h"
 #include "move_generator.h"
 #include "screens/game/computer_turn.h"
@@ -369,6 +370,16 @@ class TstGameScreen : public QObject {
     QVERIFY(litBar->isActive());
     QVERIFY(!darkBar->isActive());
     QVERIFY(_computer.calls == 0);
+  }
+
+  // The board's rendered pictures live as long as the game screen and no longer.
+  void closingTheScreenFreesTheBoardPictures() {
+    auto screen = makeScreen(GameConfig::twoPlayers());
+    tap(*screen, 5, 4);
+    screen->grab();
+    QVERIFY(BoardCache::instance().bytes() > 0);
+    screen.reset();
+    QCOMPARE(BoardCache::instance().bytes(), qsizetype(0));
   }
 
   // The end dialog's words for every local result.

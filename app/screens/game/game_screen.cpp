@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "cosmetics_visuals.h"
+#include "elements/board_cache.h"
 #include "elements/board_painter.h"
 #include "elements/gold_text.h"
 #include "end_dialog.h"
@@ -75,6 +76,8 @@ GameScreen::GameScreen(GameConfig config, GameScreenEnv env, QWidget* parent)
 GameScreen::~GameScreen() {
   _closed = true;
   _computer->cancel();
+  // The board's pictures are only worth keeping while a game is on screen.
+  BoardCache::instance().clear();
 }
 
 void GameScreen::_buildTitleBar() {
