@@ -164,15 +164,15 @@ std::size_t TazraAi::_searchRoot(const std::vector<std::size_t>& ordered, int de
     const double score = -_negamax(depth - 1, other, -kAiWindow, -alpha, 1);
     _board.unmake(m);
     result.scores[i] = score;
-    // A later move searched against the best window can come back with exactly the best score; it joins
-    // the candidates and the draw below treats it as an equal.
+    // A move that fails low comes back with a bound at or below alpha, not its score. With alpha one step
+    // below the best score, a bound can never equal it: only a move truly as good joins the draw below.
     if (score > bestScore) {
       result.best.assign(1, i);
       bestScore = score;
     } else if (score == bestScore) {
       result.best.push_back(i);
     }
-    alpha = bestScore;
+    alpha = std::nextafter(bestScore, -kAiWindow);
   }
   result.bestScore = bestScore;
   result.chosen = result.best[aiRandomIndex(random, result.best.size())];

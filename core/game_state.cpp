@@ -20,6 +20,8 @@ GameState GameState::initial() {
 }
 
 std::optional<GameState> GameState::fromBoardJson(const QJsonValue& board, int currentPlayer) {
+  // Any other side to move would index the rules' per-player tables out of range.
+  if (currentPlayer != 1 && currentPlayer != 2) return std::nullopt;
   if (!board.isArray()) return std::nullopt;
   const QJsonArray rows = board.toArray();
   if (rows.size() != kBoardSize) return std::nullopt;

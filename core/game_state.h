@@ -19,7 +19,7 @@ class GameState {
 
   static GameState initial();
   // Builds a state from the board wire form; no value when the array is malformed (not 9 x 9, a cell that
-  // is not an integer, or a value outside 0..4).
+  // is not an integer, or a value outside 0..4) or the side to move is not 1 or 2.
   static std::optional<GameState> fromBoardJson(const QJsonValue& board, int currentPlayer);
   QJsonArray toBoardJson() const;
 

@@ -107,7 +107,9 @@ void drawBlurred(QPainter* painter, const QPainterPath& shape, const QBrush& bru
     QImage image;
     QPointF offset;  // from the shape's bounding-box corner to the image's corner
   };
-  static QCache<QString, Entry> cache(64 * 1024 * 1024);
+  // Keys carry the shape's size, so a resized window leaves its old sizes behind: least recently used go
+  // first, and the bound is a screen's worth of shadows, not every size the window has passed through.
+  static QCache<QString, Entry> cache(16 * 1024 * 1024);
   const QRectF bounds = shape.boundingRect();
   const QString key =
       cacheKey +

@@ -1,11 +1,11 @@
 #include "board_painter.h"
 
-#include <QCache>
 #include <QPainterPath>
 #include <QtMath>
 #include <cmath>
 
 #include "blur.h"
+#include "board_cache.h"
 #include "board_paint_util.h"
 
 namespace {
@@ -45,27 +45,13 @@ bool blittable(const QTransform& t) {
   return t.type() <= QTransform::TxScale && qFuzzyCompare(t.m11(), t.m22()) && t.m11() > 0;
 }
 
-// Pieces rendered once per look, size and quarter-pixel offset, then copied onto every frame.
-struct Sprite {
-  QImage image;
-  QPoint offset;  // image corner relative to the whole device pixel of the piece's centre
-};
-
-QCache<QString, Sprite>& spriteCache() {
-  static QCache<QString, Sprite> cache(96 * 1024 * 1024);
-  return cache;
-}
-
-QCache<QString, QImage>& backgroundCache() {
-  static QCache<QString, QImage> cache(48 * 1024 * 1024);
-  return cache;
-}
+using Sprite = BoardCache::Sprite;
 
 const Sprite* pieceSprite(const QString& lookKey, int player, bool isKing, double R, const PieceSkin& skin,
                           double scale, int qx, int qy) {
   const QString key =
       lookKey + QStringLiteral("|%1|%2|%3|%4").arg(R * scale, 0, 'f', 3).arg(scale).arg(qx).arg(qy);
-  if (const Sprite* s = spriteCache().object(key)) return s;
+  if (const Sprite* s = BoardCache::instance().sprite(key)) return s;
   const int pad = qCeil(3.8 * R * scale) + 2;  // the glow and the crown reach about 3.3 R from the centre
   QImage img(2 * pad, 2 * pad, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
@@ -88,13 +74,29 @@ const Sprite* pieceSprite(const QString& lookKey, int player, bool isKing, doubl
       y1 = std::max(y1, y);
     }
   }
-  auto* sprite = new Sprite;
+  Sprite sprite;
   if (x1 >= 0) {
-    sprite->image = img.copy(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-    sprite->offset = QPoint(x0 - pad, y0 - pad);
+    sprite.image = img.copy(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    sprite.offset = QPoint(x0 - pad, y0 - pad);
   }
-  spriteCache().insert(key, sprite, std::max<qsizetype>(1, sprite->image.sizeInBytes()));
-  return spriteCache().object(key);
+  return BoardCache::instance().insertSprite(key, std::move(sprite));
+}
+
+// A soft disc under a highlight: blurred once per look at this board size, then moved where it is needed.
+void drawHalo(QPainter* p, const QPainterPath& shape, const QColor& colour, double sigma,
+              const QString& look) {
+  if (look.isEmpty()) return drawBlurred(p, shape, colour, sigma);
+  const double scale = deviceScaleOf(p);
+  const QRectF bounds = shape.boundingRect();
+  const QString key =
+      look + QStringLiteral("|%1|%2|%3x%4").arg(scale).arg(sigma).arg(bounds.width()).arg(bounds.height());
+  const BoardCache::Halo* halo = BoardCache::instance().halo(key);
+  if (!halo) {
+    QPointF offset;
+    QImage img = blurredShape(shape.translated(-bounds.topLeft()), colour, sigma, scale, &offset);
+    halo = BoardCache::instance().insertHalo(key, {std::move(img), offset});
+  }
+  p->drawImage(bounds.topLeft() + halo->offset, halo->image);
 }
 
 }  // namespace
@@ -108,6 +110,11 @@ void BoardPainter::paint(QPainter* canvas, QSizeF size) const {
   const bool cacheBackground = cacheLayers && blittable(device) &&
                                std::abs(origin.x() - std::round(origin.x())) < 1e-3 &&
                                std::abs(origin.y() - std::round(origin.y())) < 1e-3;
+  if (cacheLayers) {
+    // Everything cached below is for this size of the board on this device.
+    const double scale = deviceScaleOf(canvas);
+    BoardCache::instance().useSize(QStringLiteral("%1@%2").arg(g.size).arg(scale));
+  }
   if (cacheBackground) {
     const double scale = device.m11();
     const QString key = QStringLiteral("%1 %2 %3 %4|%5|%6")
@@ -115,19 +122,18 @@ void BoardPainter::paint(QPainter* canvas, QSizeF size) const {
                                  colourKey(theme.surface3), colourKey(theme.lineColor))
                             .arg(g.size)
                             .arg(scale);
-    QImage* bg = backgroundCache().object(key);
+    const QImage* bg = BoardCache::instance().background(key);
     if (!bg) {
-      bg = new QImage(qCeil(g.size * scale), qCeil(g.size * scale), QImage::Format_ARGB32_Premultiplied);
-      bg->fill(Qt::transparent);
-      QPainter p(bg);
+      QImage img(qCeil(g.size * scale), qCeil(g.size * scale), QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::transparent);
+      QPainter p(&img);
       p.setRenderHint(QPainter::Antialiasing);
       p.scale(scale, scale);
       _drawBackground(&p, g);
       _drawLines(&p, g);
       _drawNodes(&p, g);
       p.end();
-      backgroundCache().insert(key, bg, static_cast<qsizetype>(bg->sizeInBytes()));
-      bg = backgroundCache().object(key);
+      bg = BoardCache::instance().insertBackground(key, std::move(img));
     }
     canvas->save();
     const auto shift = bg ? enterDevicePixels(canvas) : std::nullopt;
@@ -233,7 +239,7 @@ void BoardPainter::_drawHighlights(QPainter* p, const BoardGeometry& g) const {
     if (targetsAreCaptures) {
       QColor halo = red;
       halo.setAlpha(56);
-      drawBlurred(p, disc(c, 0.78 * D), halo, 0.08 * cell, key("capture-halo"));
+      drawHalo(p, disc(c, 0.78 * D), halo, 0.08 * cell, key("capture-halo"));
       p->setPen(QPen(red, 0.07 * cell));
       p->drawEllipse(c, 0.7 * D, 0.7 * D);
       p->setPen(Qt::NoPen);
@@ -242,7 +248,7 @@ void BoardPainter::_drawHighlights(QPainter* p, const BoardGeometry& g) const {
     } else {
       QColor halo = green;
       halo.setAlpha(64);
-      drawBlurred(p, disc(c, 0.58 * D), halo, 0.07 * cell, key("move-halo"));
+      drawHalo(p, disc(c, 0.58 * D), halo, 0.07 * cell, key("move-halo"));
       p->setPen(Qt::NoPen);
       p->setBrush(green);
       p->drawEllipse(c, 0.4 * D, 0.4 * D);
@@ -254,7 +260,7 @@ void BoardPainter::_drawHighlights(QPainter* p, const BoardGeometry& g) const {
   if (selectedR && selectedC) {
     const QPointF c = g.pointOf(*selectedR, *selectedC);
     const QColor pale = QColor::fromRgba(kPaleGold);
-    drawBlurred(p, disc(c, 0.16 * cell + D), faded(pale, 0.3), 6.0, key("selection-halo"));
+    drawHalo(p, disc(c, 0.16 * cell + D), faded(pale, 0.3), 6.0, key("selection-halo"));
     p->setBrush(Qt::NoBrush);
     p->setPen(QPen(pale, 0.05 * cell));
     p->drawEllipse(c, D + 0.08 * cell, D + 0.08 * cell);
@@ -279,28 +285,26 @@ void BoardPainter::_drawPieces(QPainter* p, const BoardGeometry& g) const {
     QPoint at;
   };
   std::vector<Placed> placed;
-  // Board order whatever the turning: later pieces cover the tops of sticks drawn earlier.
-  for (int r = 0; r <= 8; ++r) {
-    for (int c = 0; c <= 8; ++c) {
-      const uint8_t code = state.code(r, c);
-      if (code == 0) continue;
-      const int player = ownerOfCode(code);
-      const bool king = isKingCode(code);
-      const PieceSkin& skin = player == 1 ? skin1 : skin2;
-      const QPointF centre = g.pointOf(r, c);
-      if (!sprites) {
-        drawPiece(p, centre, player, king, R, skin);
-        continue;
-      }
-      const QPointF d = device.map(centre);
-      int ix = static_cast<int>(std::floor(d.x())), iy = static_cast<int>(std::floor(d.y()));
-      int qx = qRound((d.x() - ix) * 4), qy = qRound((d.y() - iy) * 4);
-      if (qx == 4) ++ix, qx = 0;
-      if (qy == 4) ++iy, qy = 0;
-      const QString look = looks[player - 1] + (king ? QStringLiteral("K") : QString());
-      const Sprite* s = pieceSprite(look, player, king, R, skin, device.m11(), qx, qy);
-      if (s && !s->image.isNull()) placed.push_back({s->image, QPoint(ix, iy) + s->offset});
+  for (int i = 0; i < kNodeCount; ++i) {
+    const auto [r, c] = _screenOrder(i);
+    const uint8_t code = state.code(r, c);
+    if (code == 0) continue;
+    const int player = ownerOfCode(code);
+    const bool king = isKingCode(code);
+    const PieceSkin& skin = player == 1 ? skin1 : skin2;
+    const QPointF centre = g.pointOf(r, c);
+    if (!sprites) {
+      drawPiece(p, centre, player, king, R, skin);
+      continue;
     }
+    const QPointF d = device.map(centre);
+    int ix = static_cast<int>(std::floor(d.x())), iy = static_cast<int>(std::floor(d.y()));
+    int qx = qRound((d.x() - ix) * 4), qy = qRound((d.y() - iy) * 4);
+    if (qx == 4) ++ix, qx = 0;
+    if (qy == 4) ++iy, qy = 0;
+    const QString look = looks[player - 1] + (king ? QStringLiteral("K") : QString());
+    const Sprite* s = pieceSprite(look, player, king, R, skin, device.m11(), qx, qy);
+    if (s && !s->image.isNull()) placed.push_back({s->image, QPoint(ix, iy) + s->offset});
   }
   if (placed.empty()) return;
   p->save();
@@ -310,10 +314,18 @@ void BoardPainter::_drawPieces(QPainter* p, const BoardGeometry& g) const {
     return;
   }
   p->restore();
-  for (int r = 0; r <= 8; ++r)
-    for (int c = 0; c <= 8; ++c)
-      if (const auto piece = state.pieceAt(r, c))
-        drawPiece(p, g.pointOf(r, c), piece->player, piece->isKing, R, piece->player == 1 ? skin1 : skin2);
+  for (int i = 0; i < kNodeCount; ++i) {
+    const auto [r, c] = _screenOrder(i);
+    if (const auto piece = state.pieceAt(r, c))
+      drawPiece(p, g.pointOf(r, c), piece->player, piece->isKing, R, piece->player == 1 ? skin1 : skin2);
+  }
+}
+
+Node BoardPainter::_screenOrder(int i) const {
+  // From the top of the screen down, so a stick's top and crown are covered only by the pieces below it on
+  // screen: on a turned board that is row 8 first.
+  const int r = i / kBoardSize, c = i % kBoardSize;
+  return flipped ? Node{8 - r, 8 - c} : Node{r, c};
 }
 
 void ThemeLinesPainter::paint(QPainter* canvas, QSizeF size) const {

@@ -51,6 +51,8 @@ class BoardPainter {
   void _drawLastMove(QPainter* p, const BoardGeometry& g) const;
   void _drawHighlights(QPainter* p, const BoardGeometry& g) const;
   void _drawPieces(QPainter* p, const BoardGeometry& g) const;
+  // The i-th node in drawing order of the pieces.
+  Node _screenOrder(int i) const;
 
   static void _drawGlow(QPainter* p, QPointF centre, const PieceFx& fx, double s);
   static void _drawDropping(QPainter* p, QPointF centre, const PieceSkin& skin, double R);

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "elements/board_cache.h"
 #include "elements/board_painter.h"
 #include "elements/board_view.h"
 
@@ -15,12 +16,12 @@ BoardPainter emptyBoard() {
   return bp;
 }
 
-QImage render(const BoardPainter& bp, qreal dpr = 1.0) {
-  QImage img(QSize(kSide, kSide) * dpr, QImage::Format_ARGB32_Premultiplied);
+QImage render(const BoardPainter& bp, qreal dpr = 1.0, int side = kSide) {
+  QImage img(QSize(side, side) * dpr, QImage::Format_ARGB32_Premultiplied);
   img.setDevicePixelRatio(dpr);
   img.fill(Qt::black);
   QPainter p(&img);
-  bp.paint(&p, QSizeF(kSide, kSide));
+  bp.paint(&p, QSizeF(side, side));
   p.end();
   return img;
 }
@@ -185,6 +186,45 @@ class TstBoardPainter : public QObject {
     QVERIFY(distance(pixel(img, geometry().pointOf(8, 8)), dungMid) > 120);
   }
 
+  // Turning the board moves the pieces, not the way they stand: a turned board must look exactly like the
+  // unturned board of the turned position, crowns and overlapping sticks included.
+  void turnedBoardLooksLikeTheTurnedPosition_data() {
+    QTest::addColumn<QString>("skins");
+    QTest::addColumn<bool>("cached");
+    QTest::addColumn<qreal>("dpr");
+    QTest::newRow("plain, drawn") << "stick_default+dung_default" << false << 1.0;
+    QTest::newRow("plain, cached") << "stick_default+dung_default" << true << 1.0;
+    QTest::newRow("glowing, cached, hidpi") << "stick_fire+dung_moon" << true << 2.0;
+  }
+  void turnedBoardLooksLikeTheTurnedPosition() {
+    QFETCH(QString, skins);
+    QFETCH(bool, cached);
+    QFETCH(qreal, dpr);
+    BoardPainter bp = emptyBoard();
+    bp.skin1 = skinFromWire(skins);
+    bp.skin2 = bp.skin1;
+    bp.cacheLayers = cached;
+    // Stick kings with pieces of both kinds right above them on screen, on rows and columns of both ends.
+    bp.state = GameState::initial();
+    for (const Node n : {Node{3, 2}, Node{2, 6}, Node{1, 1}, Node{6, 4}, Node{7, 7}})
+      bp.state.setPiece(n.r, n.c, Piece{2, true});
+    bp.state.setPiece(5, 4, Piece{1, true});
+    GameState turned;
+    turned.currentPlayer = bp.state.currentPlayer;
+    for (int r = 0; r < 9; ++r)
+      for (int c = 0; c < 9; ++c) turned.setPiece(8 - r, 8 - c, bp.state.pieceAt(r, c));
+
+    BoardPainter flipped = bp;
+    flipped.flipped = true;
+    BoardPainter upright = bp;
+    upright.state = turned;
+    const QImage a = render(flipped, dpr), b = render(upright, dpr);
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+  }
+
   void emblemAndGlowOnlyWhereTheSkinHasThem() {
     const BoardGeometry g = geometry();
     const double R = 0.36 * g.cell();
@@ -234,6 +274,45 @@ class TstBoardPainter : public QObject {
       QVERIFY2(mean < 3.0, qPrintable(QStringLiteral("mean %1 at dpr %2").arg(mean).arg(dpr)));
       QVERIFY2(worst < 160, qPrintable(QStringLiteral("worst %1 at dpr %2").arg(worst).arg(dpr)));
     }
+  }
+
+  // A window being resized passes the board through many sizes: the cache keeps what the last two need
+  // and nothing of the others, at every pixel ratio.
+  void cacheHoldsTwoBoardSizes_data() {
+    QTest::addColumn<qreal>("dpr");
+    QTest::newRow("1x") << 1.0;
+    QTest::newRow("2x") << 2.0;
+  }
+  void cacheHoldsTwoBoardSizes() {
+    QFETCH(qreal, dpr);
+    BoardPainter bp = emptyBoard();
+    bp.state = GameState::initial();
+    bp.state.setPiece(3, 3, Piece{2, true});
+    bp.skin1 = skinFromWire("stick_fire+dung_moon");
+    bp.skin2 = bp.skin1;
+    bp.targets = {{4, 4}};
+    bp.targetsAreCaptures = true;
+    bp.selectedR = 5;
+    bp.selectedC = 4;
+    BoardCache& cache = BoardCache::instance();
+    cache.clear();
+    QCOMPARE(cache.bytes(), qsizetype(0));
+    for (int side = 200; side <= 400; side += 10) {
+      render(bp, dpr, side);
+      QVERIFY(cache.sizesHeld() <= BoardCache::kSizes);
+    }
+    const qsizetype afterResizing = cache.bytes();
+    cache.clear();
+    render(bp, dpr, 390);
+    render(bp, dpr, 400);
+    QCOMPARE(afterResizing, cache.bytes());
+    // Going back to the older of the two keeps both.
+    render(bp, dpr, 390);
+    QCOMPARE(cache.sizesHeld(), 2);
+    QCOMPARE(cache.bytes(), afterResizing);
+    cache.clear();
+    QCOMPARE(cache.sizesHeld(), 0);
+    QCOMPARE(cache.bytes(), qsizetype(0));
   }
 
   // Inside a window the widget's own place shifts the device: cached layers must land where drawn ones do.

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "elements/board_cache.h"
 #include "elements/board_geometry.h"
 #include "move_generator.h"
 #include "screens/game/computer_turn.h"
@@ -24,6 +25,7 @@
 #include "theme.h"
 
 Q_DECLARE_METATYPE(GameMode)
+Q_DECLARE_METATYPE(GameState)
 
 namespace {
 
@@ -324,6 +326,60 @@ class TstGameScreen : public QObject {
     QSignalSpy left(screen.get(), &GameScreen::left);
     QTest::mouseClick(screen->endDialog()->menuButton(), Qt::LeftButton);
     QCOMPARE(left.size(), 1);
+  }
+
+  // Behind the end dialog the indicator gives the result, no longer a turn, and the side to move (the one
+  // that lost, or would have moved next in a draw) keeps its highlighted bar.
+  void gameOverShowsTheResult_data() {
+    QTest::addColumn<GameMode>("mode");
+    QTest::addColumn<GameState>("position");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<QString>("indicator");
+    QTest::addColumn<int>("lit");
+    const auto vsAi = GameMode::humanVsComputer;
+    const auto two = GameMode::humanVsHuman;
+    const GameState onlySticks = positionOf({{3, 4, 2}}, 1);
+    const GameState onlyPellets = positionOf({{5, 4, 1}}, 2);
+    // Player 1's last man on (8,1) is shut in by the men on (7,1) and (6,1).
+    const GameState blocked = positionOf({{8, 1, 1}, {7, 1, 2}, {6, 1, 2}}, 1);
+    const GameState quiet = positionOf({{5, 4, 1}, {1, 4, 2}}, 2);
+    QTest::newRow("computer took everything") << vsAi << onlySticks << false << "فاز الكمبيوتر" << 1;
+    QTest::newRow("player took everything") << vsAi << onlyPellets << false << "فُزت!" << 2;
+    QTest::newRow("computer blocked the player") << vsAi << blocked << false << "فاز الكمبيوتر" << 1;
+    QTest::newRow("sticks won") << two << onlySticks << false << "فاز العيدان" << 1;
+    QTest::newRow("pellets won") << two << onlyPellets << false << "فازت البعرات" << 2;
+    QTest::newRow("draw") << two << quiet << true << "تعادل" << 2;
+  }
+  void gameOverShowsTheResult() {
+    QFETCH(GameMode, mode);
+    QFETCH(GameState, position);
+    QFETCH(bool, drawn);
+    QFETCH(QString, indicator);
+    QFETCH(int, lit);
+    auto screen = makeScreen(mode == GameMode::humanVsHuman ? GameConfig::twoPlayers()
+                                                            : GameConfig::vsComputer(AiLevel::easy));
+    QSignalSpy shown(screen.get(), &GameScreen::endDialogShown);
+    if (drawn) screen->controller().quietPlies = 40;
+    screen->setPosition(position);
+    QVERIFY(screen->controller().isOver());
+    QTRY_COMPARE(shown.size(), 1);
+    QCOMPARE(screen->turnIndicator()->text(), indicator);
+    QVERIFY(!screen->turnIndicator()->spinnerShown());
+    PlayerBar* litBar = screen->bottomBar()->player() == lit ? screen->bottomBar() : screen->topBar();
+    PlayerBar* darkBar = litBar == screen->bottomBar() ? screen->topBar() : screen->bottomBar();
+    QVERIFY(litBar->isActive());
+    QVERIFY(!darkBar->isActive());
+    QVERIFY(_computer.calls == 0);
+  }
+
+  // The board's rendered pictures live as long as the game screen and no longer.
+  void closingTheScreenFreesTheBoardPictures() {
+    auto screen = makeScreen(GameConfig::twoPlayers());
+    tap(*screen, 5, 4);
+    screen->grab();
+    QVERIFY(BoardCache::instance().bytes() > 0);
+    screen.reset();
+    QCOMPARE(BoardCache::instance().bytes(), qsizetype(0));
   }
 
   // The end dialog's words for every local result.

@@ -82,7 +82,8 @@ struct PlainSearch {
       } else if (score == r.bestScore) {
         r.best.push_back(i);
       }
-      alpha = r.bestScore;
+      // Just below the best, so that a move which is no better cannot come back equal to it.
+      alpha = std::nextafter(r.bestScore, -2'000'000);
     }
     r.chosen = r.best[aiRandomIndex(random, r.best.size())];
     depths.push_back(r);
@@ -209,6 +210,42 @@ class TestAi : public QObject {
       QCOMPARE(report.depths[d].scores, plain.depths[d].scores);
       QCOMPARE(report.depths[d].best, plain.depths[d].best);
       QCOMPARE(report.depths[d].chosen, plain.depths[d].chosen);
+    }
+  }
+
+  // The random draw at the root is among equals: every move in it must be worth exactly the best score
+  // when searched on its own with a full window, and that score must be the best any move reaches.
+  void onlyMovesWorthTheBestShareTheDraw_data() {
+    QTest::addColumn<GameState>("state");
+    int i = 0;
+    for (const GameState& s : randomPositions(40, 16, 16, 60)) QTest::addRow("middle game %d", i++) << s;
+  }
+  void onlyMovesWorthTheBestShareTheDraw() {
+    QFETCH(GameState, state);
+    const int depth = 3;
+    TazraAi ai(AiLevel::hard, 2, AiRandom(1));
+    ai.limits.maxDepth = depth;
+    ai.limits.budgetMs = -1;
+    QVERIFY(ai.searchMove(state));
+    const std::vector<Move> moves = MoveGenerator::allLegalMoves(state, 2);
+    PlainSearch plain;
+    for (const AiDepthResult& d : ai.report().depths) {
+      std::vector<double> exact;
+      for (const Move& m : moves) {
+        GameState child = state.clone();
+        MoveGenerator::applyMove(child, m);
+        child.currentPlayer = 1;
+        exact.push_back(-plain.negamax(child, d.depth - 1, 1, -2'000'000, 2'000'000));
+      }
+      QCOMPARE(*std::max_element(exact.begin(), exact.end()), d.bestScore);
+      for (std::size_t i : d.best)
+        QVERIFY2(exact[i] == d.bestScore,
+                 qPrintable(QStringLiteral("depth %1: move %2 is worth %3, the best %4")
+                                .arg(d.depth)
+                                .arg(i)
+                                .arg(exact[i])
+                                .arg(d.bestScore)));
+      QVERIFY(std::find(d.best.begin(), d.best.end(), d.chosen) != d.best.end());
     }
   }
 

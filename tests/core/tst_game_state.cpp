@@ -81,29 +81,36 @@ class TestGameState : public QObject {
 
   void fromBoardJsonRejectsMalformed_data() {
     QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("player");
     const QByteArray row = "[0,0,0,0,0,0,0,0,0]";
     auto board = [&](const QByteArray& firstRow, int rows = 9) {
       QByteArray out = "[" + firstRow;
       for (int i = 1; i < rows; ++i) out += "," + row;
       return out + "]";
     };
-    QTest::newRow("not an array") << QByteArray("{\"a\":1}");
-    QTest::newRow("eight rows") << board(row, 8);
-    QTest::newRow("ten rows") << board(row, 10);
-    QTest::newRow("short row") << board("[0,0,0,0,0,0,0,0]");
-    QTest::newRow("long row") << board("[0,0,0,0,0,0,0,0,0,0]");
-    QTest::newRow("row not an array") << board("7");
-    QTest::newRow("string cell") << board("[\"1\",0,0,0,0,0,0,0,0]");
-    QTest::newRow("fractional cell") << board("[1.5,0,0,0,0,0,0,0,0]");
-    QTest::newRow("value 5") << board("[5,0,0,0,0,0,0,0,0]");
-    QTest::newRow("negative") << board("[-1,0,0,0,0,0,0,0,0]");
-    QTest::newRow("null cell") << board("[null,0,0,0,0,0,0,0,0]");
+    QTest::newRow("not an array") << QByteArray("{\"a\":1}") << 1;
+    QTest::newRow("eight rows") << board(row, 8) << 1;
+    QTest::newRow("ten rows") << board(row, 10) << 1;
+    QTest::newRow("short row") << board("[0,0,0,0,0,0,0,0]") << 1;
+    QTest::newRow("long row") << board("[0,0,0,0,0,0,0,0,0,0]") << 1;
+    QTest::newRow("row not an array") << board("7") << 1;
+    QTest::newRow("string cell") << board("[\"1\",0,0,0,0,0,0,0,0]") << 1;
+    QTest::newRow("fractional cell") << board("[1.5,0,0,0,0,0,0,0,0]") << 1;
+    QTest::newRow("value 5") << board("[5,0,0,0,0,0,0,0,0]") << 1;
+    QTest::newRow("negative") << board("[-1,0,0,0,0,0,0,0,0]") << 1;
+    QTest::newRow("null cell") << board("[null,0,0,0,0,0,0,0,0]") << 1;
+    // A well-formed board with nobody, or a third player, to move.
+    QTest::newRow("player 0") << board(row) << 0;
+    QTest::newRow("player 3") << board(row) << 3;
+    QTest::newRow("player -1") << board(row) << -1;
   }
   void fromBoardJsonRejectsMalformed() {
     QFETCH(QByteArray, json);
     const QJsonDocument doc = QJsonDocument::fromJson(json);
+    QFETCH(int, player);
     const QJsonValue v = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
-    QVERIFY(!GameState::fromBoardJson(v, 1));
+    QVERIFY(!GameState::fromBoardJson(v, player));
+    if (player != 1) QVERIFY(GameState::fromBoardJson(v, 1));  // only the side to move is wrong
   }
 
   void cloneIsIndependent() {

@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "cosmetics_visuals.h"
+#include "elements/board_cache.h"
 #include "elements/board_painter.h"
 #include "elements/gold_text.h"
 #include "end_dialog.h"
@@ -75,6 +76,8 @@ GameScreen::GameScreen(GameConfig config, GameScreenEnv env, QWidget* parent)
 GameScreen::~GameScreen() {
   _closed = true;
   _computer->cancel();
+  // The board's pictures are only worth keeping while a game is on screen.
+  BoardCache::instance().clear();
 }
 
 void GameScreen::_buildTitleBar() {
@@ -262,12 +265,17 @@ void GameScreen::rebuild() {
     else
       bar->setName(localPlayerName(_config.mode, p));
     bar->setCount(state.count(p));
-    bar->setActive(!_controller.isOver() && state.currentPlayer == p);
+    // The side to move keeps its light at the end too: the one that has no move left or lost its pieces.
+    bar->setActive(state.currentPlayer == p);
   }
   if (_config.mode == GameMode::humanVsComputer) _bottomBar->setGender(me.gender);
 
-  if (_config.mode != GameMode::online)
-    _indicator->setText(localTurnText(_config.mode, state.currentPlayer, _aiThinking), _aiThinking);
+  if (_config.mode != GameMode::online) {
+    if (_controller.isOver())
+      _indicator->setText(localResultText(_config.mode, _controller), false);
+    else
+      _indicator->setText(localTurnText(_config.mode, state.currentPlayer, _aiThinking), _aiThinking);
+  }
   if (_restart) _restart->setEnabled(!_aiThinking);
 
   const bool muted = _sound().muted();

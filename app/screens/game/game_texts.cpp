@@ -13,16 +13,18 @@ QString localTurnText(GameMode mode, int currentPlayer, bool aiThinking) {
   return currentPlayer == 1 ? QStringLiteral("دور البعرات") : QStringLiteral("دور العيدان");
 }
 
+QString localResultText(GameMode mode, const GameController& controller) {
+  if (controller.isDraw || controller.winner == 0) return QStringLiteral("تعادل");
+  if (mode == GameMode::humanVsComputer)
+    return controller.winner == 2 ? QStringLiteral("فاز الكمبيوتر") : QStringLiteral("فُزت!");
+  return controller.winner == 1 ? QStringLiteral("فازت البعرات") : QStringLiteral("فاز العيدان");
+}
+
 GameOutcome localOutcome(GameMode mode, const GameController& controller) {
+  const QString result = localResultText(mode, controller);
   if (controller.isDraw || controller.winner == 0)
-    return {QStringLiteral("🤝 تعادل"), QStringLiteral("مباراة متكافئة لم تُحسَم — تعادلتما!"), false};
-  const int winner = controller.winner;
-  if (mode == GameMode::humanVsComputer) {
-    if (winner == 2)
-      return {QStringLiteral("🙁 ") + QStringLiteral("فاز الكمبيوتر"),
-              QStringLiteral("حظًّا أوفر في المرة القادمة"), false};
-    return {QStringLiteral("🏆 ") + QStringLiteral("فُزت!"), controller.winMessage(), true};
-  }
-  const QString who = winner == 1 ? QStringLiteral("فازت البعرات") : QStringLiteral("فاز العيدان");
-  return {QStringLiteral("🏆 ") + who, controller.winMessage(), true};
+    return {QStringLiteral("🤝 ") + result, QStringLiteral("مباراة متكافئة لم تُحسَم — تعادلتما!"), false};
+  if (mode == GameMode::humanVsComputer && controller.winner == 2)
+    return {QStringLiteral("🙁 ") + result, QStringLiteral("حظًّا أوفر في المرة القادمة"), false};
+  return {QStringLiteral("🏆 ") + result, controller.winMessage(), true};
 }

@@ -10,8 +10,11 @@
 // The name shown on player `player`'s bar in a local game.
 QString localPlayerName(GameMode mode, int player);
 
-// The turn indicator's text in a local game.
+// The turn indicator's text in a local game that is still running.
 QString localTurnText(GameMode mode, int currentPlayer, bool aiThinking);
+// What the turn indicator says once a local game is over: its result, the end dialog's title without the
+// emoji ("فُزت!", "فاز الكمبيوتر", "فازت البعرات", "فاز العيدان", "تعادل").
+QString localResultText(GameMode mode, const GameController& controller);
 
 struct GameOutcome {
   QString title;
