@@ -13,6 +13,8 @@ struct PlayerCardData {
   QString name;
   QString subtitle;
   bool loaded = false;
+  // Until loaded: whether a connection attempt is running (else the player is offline).
+  bool connecting = true;
   qint64 baraa = 0;
   qint64 oud = 0;
 };
