@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tazra_app_entry.h"
@@ -112,15 +113,31 @@ EngineView* viewOf(TazraViewController* c) {
   return c ? static_cast<EngineView*>(c->view.widget.data()) : nullptr;
 }
 
+// The application the engine made itself (a host's), as opposed to one its caller already had.
+QApplication*& ownApplication() {
+  static QApplication* app = nullptr;
+  return app;
+}
+
 QApplication* ensureApplication() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
   if (QCoreApplication::instance()) return nullptr;  // a GUI-less application exists: no widgets possible
-  // QApplication keeps references to argc and argv for its whole life; the engine never deletes it, so the
-  // library's static objects can still use Qt while the process ends.
+  // QApplication keeps references to argc and argv for its whole life.
   static int argc = 1;
   static char name[] = "tazra_desktop";
   static char* argv[] = {name, nullptr};
-  return new QApplication(argc, argv);
+  ownApplication() = new QApplication(argc, argv);
+  return ownApplication();
+}
+
+// Once the last view is gone, the engine's own application goes too, while Qt is still whole: its
+// destruction joins Qt's worker pools (host lookups, network), which process exit would otherwise tear
+// down under threads still parked in them.
+void releaseApplication() {
+  QApplication* app = std::exchange(ownApplication(), nullptr);
+  if (!app || QCoreApplication::instance() != app) return;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete app;
 }
 
 QString absolutePath(const char* utf8) {
@@ -234,6 +251,7 @@ void TazraViewControllerDestroy(TazraViewController* controller) {
     engine->hasController = false;
     TazraEngineDestroy(engine);
   }
+  releaseApplication();
 }
 
 TazraEngine* TazraViewControllerGetEngine(TazraViewController* controller) {

@@ -150,7 +150,10 @@ PlayerCard::PlayerCard(const PlayerCardData& data, PlayerAvatar* avatar, std::fu
     balances->addWidget(label(QString::number(data.oud), cairoFont(14, 700), amount));
     balances->addWidget(label(QStringLiteral("عود"), cairoFont(12), argb(TazraPalette::sand)));
   } else {
-    balances->addWidget(label(QStringLiteral("جارٍ الاتصال…"), cairoFont(12), argb(TazraPalette::mutedSand)));
+    const QString state = data.connecting ? QStringLiteral("جارٍ الاتصال…") : QStringLiteral("غير متصل");
+    auto* stateLabel = label(state, cairoFont(12), argb(TazraPalette::mutedSand));
+    stateLabel->setObjectName(QStringLiteral("cardConnection"));
+    balances->addWidget(stateLabel);
   }
   balances->addStretch();
   column->addLayout(balances);

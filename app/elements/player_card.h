@@ -15,6 +15,8 @@ struct PlayerCardData {
   bool loaded = false;
   qint64 baraa = 0;
   qint64 oud = 0;
+  // Until loaded: whether a connection attempt is running (else the player is offline).
+  bool connecting = true;
 };
 
 // The card is the frame itself, so the frame's shadows fall on whatever holds the card.

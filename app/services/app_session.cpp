@@ -1,5 +1,7 @@
 #include "services/app_session.h"
 
+#include <QNetworkInformation>
+
 #include "models/json_read.h"
 #include "models/wilaya.h"
 
@@ -10,7 +12,10 @@ AppSession& AppSession::instance() {
 }
 
 AppSession::AppSession(IdentityService identities, QObject* parent)
-    : QObject(parent), _ids(std::move(identities)), _online(this), _profile(this), _notifications(this) {}
+    : QObject(parent), _ids(std::move(identities)), _online(this), _profile(this), _notifications(this) {
+  _retry.setSingleShot(true);
+  connect(&_retry, &QTimer::timeout, this, [this] { start(); });
+}
 
 Identity& AppSession::_ensureIdentity() {
   if (!_identity) {
@@ -30,6 +35,8 @@ void AppSession::start(std::function<void()> done) {
     connect(&_online, &OnlineService::messages, &_profile, &ProfileState::handle);
     connect(&_online, &OnlineService::messages, &_notifications, &NotificationsState::handle);
     connect(&_online, &OnlineService::messages, this, &AppSession::_handleIdentityMsg);
+    connect(&_online, &OnlineService::connection, this, &AppSession::_onConnection);
+    _watchNetwork();
   }
   if (_online.isConnected()) {
     if (done) done();
@@ -39,6 +46,7 @@ void AppSession::start(std::function<void()> done) {
   // A start made while ours is under way waits for it, so the requests go out once per connect.
   if (_connecting) return;
   _connecting = true;
+  _retry.stop();
   _online.connect([this](bool ok, const QString&) {
     _connecting = false;
     if (ok) {
@@ -51,8 +59,34 @@ void AppSession::start(std::function<void()> done) {
   });
 }
 
+void AppSession::networkReturned() {
+  if (!_subscribed || _online.isConnected() || _online.isConnecting()) return;
+  _backoff.reset();
+  start();
+}
+
+void AppSession::_onConnection(ConnState state) {
+  // A drop, or an attempt that failed or timed out: another attempt once the pause is over.
+  if (state != ConnState::disconnected || _online.isConnected() || _online.isConnecting()) return;
+  _retry.start(_backoff.next());
+}
+
+void AppSession::_watchNetwork() {
+  // Without a reachability backend (none on this system, or none loads) the pauses alone reconnect.
+  if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) return;
+  QNetworkInformation* info = QNetworkInformation::instance();
+  if (!info) return;
+  connect(info, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability r) {
+    if (r != QNetworkInformation::Reachability::Disconnected &&
+        r != QNetworkInformation::Reachability::Unknown)
+      networkReturned();
+  });
+}
+
 void AppSession::_handleIdentityMsg(const QJsonObject& message) {
   if (json_read::text(message, "type") != QLatin1String("welcome")) return;
+  // The server answered: the next drop starts again from the shortest pause.
+  _backoff.reset();
   if (json_read::flag(message, "resetGender")) _clearGenderLocal();
   if (json_read::flag(message, "authInvalid")) _clearAuthLocal();
 }

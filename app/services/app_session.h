@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "services/notifications_state.h"
 #include "services/online_service.h"
 #include "services/profile_state.h"
+#include "services/reconnect_backoff.h"
 
 class AppSession : public QObject {
   Q_OBJECT
@@ -35,8 +37,18 @@ class AppSession : public QObject {
 
   // Loads the identity and subscribes the three handlers once, then connects unless connected and asks
   // for the profile, the daily reward and the inbox. A failed connection is swallowed. `done` runs once
-  // this call has finished, on the UI thread. The only way to reconnect.
+  // this call has finished, on the UI thread. From the first call on, the session also reconnects by
+  // itself after every drop or failed attempt, pausing longer each time, and at once when the network
+  // comes back.
   void start(std::function<void()> done = {});
+
+  // The pauses between reconnection attempts; tests shorten them.
+  void setReconnectDelays(int firstMs, int longestMs) { _backoff.setDelays(firstMs, longestMs); }
+  // A reconnection is waiting out its pause.
+  bool isReconnectPending() const { return _retry.isActive(); }
+  // The network is usable again: try at once rather than waiting out the pause. Called by the system's
+  // reachability reports where the platform gives them.
+  void networkReturned();
 
   // Each setter answers false when the store refused the write (the record is then unchanged) or when
   // its condition did not hold.
@@ -63,6 +75,8 @@ class AppSession : public QObject {
   void _clearAuthLocal();
   void _clearGenderLocal();
   void _identityChanged(bool tellServer);
+  void _onConnection(ConnState state);
+  void _watchNetwork();
 
   IdentityService _ids;
   OnlineService _online;
@@ -73,4 +87,6 @@ class AppSession : public QObject {
   bool _subscribed = false;
   bool _connecting = false;  // this session's own connect is under way
   QList<std::function<void()>> _startWaiters;
+  ReconnectBackoff _backoff;
+  QTimer _retry;
 };

@@ -65,6 +65,9 @@ OnlineService::OnlineService(QObject* parent) : QObject(parent), _host(QStringLi
   _extraCas = QSslCertificate::fromData(QByteArrayLiteral(TAZRA_EXTRA_CA_PEM), QSsl::Pem);
   _ping.setInterval(kPingMs);
   QObject::connect(&_ping, &QTimer::timeout, this, [this] { _send(QStringLiteral("ping")); });
+  _deadline.setSingleShot(true);
+  _deadline.setInterval(kWelcomeTimeoutMs);
+  QObject::connect(&_deadline, &QTimer::timeout, this, &OnlineService::_onDeadline);
 }
 
 OnlineService::~OnlineService() {
@@ -92,6 +95,9 @@ void OnlineService::connect(ConnectDone done) {
   if (done) _waiters.append(std::move(done));
   if (_attempt) return;
 
+  // A peer that accepts and then stays silent must not hold the attempt, and whoever awaits it, forever.
+  // Started first, so that listeners told "connecting" already see an attempt under way.
+  _deadline.start();
   emit connection(ConnState::connecting);
   if (!_identity) _identity = std::make_shared<Identity>(IdentityService().load());
 
@@ -111,6 +117,13 @@ void OnlineService::connect(ConnectDone done) {
       socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
       [this, socket](QAbstractSocket::SocketError) { _onFailed(socket, socket->errorString()); });
   socket->open(QUrl(QStringLiteral("wss://") + _host + QStringLiteral("/tazra-ws")));
+}
+
+void OnlineService::_onDeadline() {
+  if (_attempt)
+    _onFailed(_attempt, QStringLiteral("the server did not answer in time"));
+  else
+    _onClosed();  // open but never greeted: a channel nothing useful will come through
 }
 
 void OnlineService::_onOpened(QWebSocket* socket) {
@@ -133,6 +146,7 @@ void OnlineService::_onFailed(QWebSocket* socket, const QString& error) {
     _onClosed();
   } else if (socket == _attempt) {
     _attempt = nullptr;
+    _deadline.stop();
     _drop(socket);
     emit connection(ConnState::disconnected);
     _finish(false, error.isEmpty() ? QStringLiteral("connection failed") : error);
@@ -154,12 +168,15 @@ void OnlineService::_onData(const QString& text) {
   QJsonParseError err{};
   const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
   if (err.error != QJsonParseError::NoError || !doc.isObject()) return;
+  if (_deadline.isActive() && doc.object().value(QLatin1String("type")) == QLatin1String("welcome"))
+    _deadline.stop();
   emit messages(doc.object());
 }
 
 void OnlineService::_onClosed() {
   if (!_channel) return;
   _ping.stop();
+  _deadline.stop();
   QWebSocket* socket = std::exchange(_channel, nullptr);
   _drop(socket);
   emit connection(ConnState::disconnected);

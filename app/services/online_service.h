@@ -42,6 +42,10 @@ class OnlineService : public QObject {
   // 25 seconds; tests shorten it.
   void setPingInterval(int ms);
   bool isPinging() const { return _ping.isActive(); }
+  // How long an attempt may take from opening the socket to the server's welcome; past it the attempt
+  // fails, or the silent channel is dropped. 10 seconds; tests shorten it.
+  static constexpr int kWelcomeTimeoutMs = 10000;
+  void setWelcomeTimeout(int ms) { _deadline.setInterval(ms); }
 
   // The record hello is built from; shared with the session, which is its only writer.
   void setIdentity(std::shared_ptr<Identity> identity) { _identity = std::move(identity); }
@@ -51,6 +55,8 @@ class OnlineService : public QObject {
   // rather than opening a second socket. `done` runs once the attempt has ended.
   void connect(ConnectDone done = {});
   bool isConnected() const { return _channel != nullptr; }
+  // An attempt is under way: the socket is opening, or it is open and the welcome has not come yet.
+  bool isConnecting() const { return _attempt != nullptr || _deadline.isActive(); }
 
   void sendHello();
   void getProfile();
@@ -116,6 +122,7 @@ class OnlineService : public QObject {
   void _onData(const QString& text);
   void _onClosed();
   void _finish(bool ok, const QString& error);
+  void _onDeadline();
   static void _drop(QWebSocket* socket);
 
   QString _host;
@@ -125,4 +132,5 @@ class OnlineService : public QObject {
   QWebSocket* _attempt = nullptr;  // the socket of the attempt under way
   QList<ConnectDone> _waiters;
   QTimer _ping;
+  QTimer _deadline;  // runs from opening the socket until the welcome
 };

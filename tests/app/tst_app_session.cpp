@@ -1,6 +1,9 @@
 // The session: start order and its one connection, the welcome flags, the identity setters and what
-// they tell the server, and reconnecting to a real tazra_server through start() after it went away.
+// they tell the server, giving up on a server that never answers, and reconnecting by itself to a real
+// tazra_server after it went away.
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include "models/wilaya.h"
@@ -256,12 +259,13 @@ class TstAppSession : public QObject {
     QCOMPARE(store.value(prefkeys::kEntered).toBool(), true);
   }
 
-  // The whole loop against the real server: the daily reward once, the server going away, and a later
-  // start() reconnecting and asking again.
-  void reconnectsThroughStartAfterTheServerWentAway() {
+  // The whole loop against the real server: the daily reward once, the server going away, the session
+  // trying again by itself while it is gone, and reconnecting and refreshing once it is back.
+  void reconnectsByItselfAfterTheServerWentAway() {
     RealServer server(_tls);
     QVERIFY2(server.start(), qPrintable(server.error()));
     auto s = makeSession(server.host(), freshStore());
+    s->setReconnectDelays(50, 400);
     QStringList types;
     QObject::connect(&s->online(), &OnlineService::messages, this,
                      [&](const QJsonObject& m) { types << m.value("type").toString(); });
@@ -275,31 +279,75 @@ class TstAppSession : public QObject {
     QCOMPARE(s->profile().event()->kind, QStringLiteral("daily"));
     QCOMPARE(inbox.count(), 1);
     QVERIFY(s->online().isPinging());
+    QVERIFY(!s->isReconnectPending());
     const QString publicId = s->profile().publicId();
     const qint64 balance = s->profile().baraa();
 
     QSignalSpy states(&s->online(), &OnlineService::connection);
     server.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(states.count(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), 10000);
     QCOMPARE(states.at(0).at(0).value<ConnState>(), ConnState::disconnected);
     QVERIFY(!s->online().isPinging());
-    QTest::qWait(100);
-    QCOMPARE(states.count(), 1);
-    // Nothing reconnects by itself.
+    // While the server is away the attempts go on, each failing, none of them holding anything up.
+    QTRY_VERIFY_WITH_TIMEOUT(states.count() >= 5, 10000);
     QVERIFY(!s->online().isConnected());
 
     QVERIFY2(server.start(server.port()), qPrintable(server.error()));
     types.clear();
     s->profile().clearEvent();
-    bool done = false;
-    s->start([&] { done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
-    QVERIFY(s->online().isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(s->online().isConnected(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(types, QStringList({"welcome", "profile", "profile_update", "notifications"}),
                               10000);
+    QCOMPARE(inbox.count(), 2);
     QCOMPARE(s->profile().publicId(), publicId);
     QCOMPARE(s->profile().baraa(), balance);  // the reward is paid once a day
     QVERIFY(!s->profile().event());
+    QVERIFY(s->online().isPinging());
+    QVERIFY(!s->isReconnectPending());
+  }
+
+  // A server that accepts the connection and never answers holds neither start() nor the session: past
+  // the time limit start() completes offline, and the session keeps trying.
+  void unansweredServerDoesNotHoldStart() {
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    int accepted = 0;
+    QObject::connect(&silent, &QTcpServer::newConnection, this, [&] {
+      while (QTcpSocket* c = silent.nextPendingConnection()) {
+        c->setParent(&silent);
+        ++accepted;
+      }
+    });
+    auto s = makeSession(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()), freshStore());
+    s->online().setWelcomeTimeout(300);
+    s->setReconnectDelays(50, 100);
+    bool done = false;
+    s->start([&] { done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    QVERIFY(!s->online().isConnected());
+    QVERIFY(s->identity());
+    QTRY_VERIFY_WITH_TIMEOUT(accepted >= 3, 10000);
+  }
+
+  // The network coming back cuts a long pause short.
+  void networkReturnReconnectsAtOnce() {
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    auto s = makeSession(QStringLiteral("127.0.0.1:%1").arg(port), freshStore());
+    s->setReconnectDelays(120000, 120000);
+    bool done = false;
+    s->start([&] { done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QVERIFY(s->isReconnectPending());
+
+    RealServer server(_tls);
+    QVERIFY2(server.start(port), qPrintable(server.error()));
+    s->networkReturned();
+    QTRY_VERIFY_WITH_TIMEOUT(s->online().isConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(s->profile().loaded(), 10000);
+    QVERIFY(!s->isReconnectPending());
   }
 };
 

@@ -129,6 +129,32 @@ class TstEngineHost : public QObject {
     QVERIFY(host.readAllStandardError().contains("Failed to create view controller."));
   }
 
+  // Closing must never crash, whatever the network is doing at that moment: each start connects, and
+  // each close lands at a different point of that work.
+  void hostStartsAndClosesAHundredTimes() {
+    constexpr int kRuns = 100;
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = offscreen();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    QStringList failures;
+    for (int i = 0; i < kRuns; ++i) {
+      QProcess host;
+      host.setProcessEnvironment(env);
+      host.start(QStringLiteral(TAZRA_DESKTOP_PATH), {QStringLiteral("--tazra-close-after-first-frame")});
+      if (!host.waitForFinished(30000)) {
+        host.kill();
+        host.waitForFinished();
+        failures << QStringLiteral("run %1: still running after 30 s").arg(i);
+      } else if (host.exitStatus() == QProcess::CrashExit) {
+        failures << QStringLiteral("run %1: crashed").arg(i);
+      } else if (host.exitCode() != 0) {
+        failures << QStringLiteral("run %1: exit code %2").arg(i).arg(host.exitCode());
+      }
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+  }
+
   void hostOpensAndClosesWithZero() {
     QProcess host;
     host.setProcessEnvironment(offscreen());

@@ -3,6 +3,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,11 +50,14 @@ class TstHomeScreen : public QObject {
     return store;
   }
 
-  std::unique_ptr<TazraApp> makeApp(QSize size, const PreferenceStore& store) {
+  // `beforeHome` runs once the session has started, before the home screen exists.
+  std::unique_ptr<TazraApp> makeApp(QSize size, const PreferenceStore& store,
+                                    const std::function<void()>& beforeHome = {}) {
     _session = offlineSession(store);
     bool started = false;
     _session->start([&] { started = true; });
     if (!QTest::qWaitFor([&] { return started; }, 10000)) return nullptr;
+    if (beforeHome) beforeHome();
     auto app = std::make_unique<TazraApp>([this] {
       _home = new HomeScreen(_session.get());
       return _home;
@@ -61,6 +66,13 @@ class TstHomeScreen : public QObject {
     app->show();
     QCoreApplication::processEvents();
     return app;
+  }
+
+  // The connection line of the card on show (a replaced card lingers hidden until deleted).
+  QString cardConnection() const {
+    for (QLabel* l : _home->findChildren<QLabel*>(QStringLiteral("cardConnection")))
+      if (l->isVisibleTo(_home)) return l->text();
+    return QString();
   }
 
   template <class T>
@@ -210,6 +222,31 @@ class TstHomeScreen : public QObject {
     QVERIFY(app->messenger()->isShowing());
     QVERIFY(app->messenger()->currentText().contains(QStringLiteral("مكافأة يومية")));
     QVERIFY(!_session->profile().event().has_value());
+  }
+
+  // The first daily reward of a new player arrives under the welcome screen, before any home exists.
+  void profileEventWaitingBeforeHomeIsShownOnArrival() {
+    const QJsonObject daily{{"type", "profile_update"}, {"reason", "daily"}, {"baraaAwarded", 50}};
+    auto app = makeApp(kPhone, guestStore(), [this, daily] { _session->profile().handle(daily); });
+    QVERIFY(app);
+    QTRY_VERIFY(app->messenger()->isShowing());
+    QVERIFY(app->messenger()->currentText().contains(QStringLiteral("مكافأة يومية")));
+    QVERIFY(!_session->profile().event().has_value());
+  }
+
+  // Before the profile is known the card says whether an attempt is running or the player is offline.
+  void cardTellsConnectingFromOffline() {
+    auto app = makeApp(kPhone, guestStore());
+    QVERIFY(app);
+    QTRY_COMPARE(cardConnection(), QStringLiteral("غير متصل"));
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    _session->online().setServerHost(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    _session->online().setWelcomeTimeout(1500);
+    _session->start();
+    QTRY_COMPARE_WITH_TIMEOUT(cardConnection(), QStringLiteral("جارٍ الاتصال…"), 1000);
+    // The attempt is given up: offline again until the next one.
+    QTRY_COMPARE_WITH_TIMEOUT(cardConnection(), QStringLiteral("غير متصل"), 5000);
   }
 
   void pulseBreathesTheOnlineButton() {

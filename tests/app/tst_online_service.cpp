@@ -1,7 +1,8 @@
 // The server connection: frames written by hello and the senders, the connect guard, malformed frames,
-// the peer closing, and a real tazra_server answering hello.
+// the peer closing, a peer that never answers, and a real tazra_server answering hello.
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QSslServer>
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QtTest>
@@ -15,6 +16,8 @@
 using namespace online_test;
 using Sender = std::function<void(OnlineService&)>;
 Q_DECLARE_METATYPE(Sender)
+enum class Silent { tcp, tls, websocket, realServer };
+Q_DECLARE_METATYPE(Silent)
 Q_DECLARE_METATYPE(Identity)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -314,6 +317,69 @@ class TstOnlineService : public QObject {
     QCOMPARE(*result, false);
     QVERIFY(!s->isConnected());
     QVERIFY(peer.frames.isEmpty());
+  }
+
+  // However far a peer gets before falling silent, the attempt (and whoever awaits it) is let go once the
+  // time limit is past; a server that greets in time keeps its channel.
+  void silentPeerIsGivenUp_data() {
+    QTest::addColumn<Silent>("peer");
+    QTest::addColumn<bool>("opens");    // the socket's handshake completes
+    QTest::addColumn<bool>("staysUp");  // still connected well past the limit
+    QTest::newRow("accepts TCP, never answers") << Silent::tcp << false << false;
+    QTest::newRow("finishes TLS, never upgrades") << Silent::tls << false << false;
+    QTest::newRow("opens the WebSocket, never greets") << Silent::websocket << true << false;
+    QTest::newRow("real server greets in time") << Silent::realServer << true << true;
+  }
+
+  void silentPeerIsGivenUp() {
+    QFETCH(Silent, peer);
+    QFETCH(bool, opens);
+    QFETCH(bool, staysUp);
+    constexpr int kLimitMs = 400;
+    QTcpServer tcp;
+    QSslServer tls;
+    FakePeer ws(_tls);
+    RealServer real(_tls);
+    QString host;
+    switch (peer) {
+      case Silent::tcp:
+        QVERIFY(tcp.listen(QHostAddress::LocalHost, 0));
+        host = QStringLiteral("127.0.0.1:%1").arg(tcp.serverPort());
+        break;
+      case Silent::tls: {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setLocalCertificate(_tls.cert);
+        ssl.setPrivateKey(_tls.key);
+        ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls.setSslConfiguration(ssl);
+        QVERIFY(tls.listen(QHostAddress::LocalHost, 0));
+        host = QStringLiteral("127.0.0.1:%1").arg(tls.serverPort());
+        break;
+      }
+      case Silent::websocket:
+        QVERIFY(ws.listen());
+        host = ws.host();
+        break;
+      case Silent::realServer:
+        QVERIFY2(real.start(), qPrintable(real.error()));
+        host = real.host();
+        break;
+    }
+    auto s = makeService(host);
+    s->setWelcomeTimeout(kLimitMs);
+    QSignalSpy states(s.get(), &OnlineService::connection);
+    std::optional<bool> result;
+    s->connect([&](bool ok, const QString&) { result = ok; });
+    QVERIFY(s->isConnecting());
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+    QCOMPARE(*result, opens);
+    QTest::qWait(2 * kLimitMs);
+    QCOMPARE(s->isConnected(), staysUp);
+    QVERIFY(!s->isConnecting());
+    QCOMPARE(s->isPinging(), staysUp);
+    QCOMPARE(states.last().at(0).value<ConnState>(),
+             staysUp ? ConnState::connected : ConnState::disconnected);
+    QCOMPARE(states.count(), opens ? (staysUp ? 2 : 3) : 2);  // one change each, never repeated
   }
 
   void realServerAnswersHelloAndProfile_data() {

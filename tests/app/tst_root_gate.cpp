@@ -1,9 +1,12 @@
 // The root gate: loading, the decision after the session started, and the one way from welcome to home.
 
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "error_view.h"
+#include "home_test_support.h"
 #include "progress_ring.h"
 #include "screens/gate_session.h"
 #include "screens/root_gate.h"
@@ -116,6 +119,22 @@ class TstRootGate : public QObject {
     QTRY_VERIFY(!gate->state().loading);
     delete gate;
     enterApp();  // the welcome screen's way out outlived the gate
+  }
+
+  // Over a real session whose server accepts the connection and never answers, the gate moves on.
+  void silentServerDoesNotHoldTheGate() {
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    QTemporaryDir dir;
+    AppSession app{IdentityService(PreferenceStore::file(dir.filePath(QStringLiteral("prefs.ini"))))};
+    app.online().setServerHost(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    app.online().setWelcomeTimeout(300);
+    TestGateSession real(&app);
+    setGateSession(&real);
+    RootGate gate;
+    QTRY_VERIFY_WITH_TIMEOUT(!gate.state().loading, 5000);
+    QCOMPARE(gate.page()->objectName(), QStringLiteral("welcome"));
+    QVERIFY(!app.online().isConnected());
   }
 
   void failingHomeShowsErrorView() {

@@ -71,6 +71,7 @@ HomeScreen::HomeScreen(AppSession* session, QWidget* parent)
     _refreshCard();
     _onProfileChanged();
   });
+  connect(&_session->online(), &OnlineService::connection, this, [this] { _refreshCard(); });
   connect(_session, &AppSession::identityRevisionChanged, this, [this] {
     _refreshCard();
     _maybeAskGender();
@@ -298,6 +299,7 @@ void HomeScreen::_refreshCard() {
   data.name = cardName();
   data.subtitle = cardSubtitle();
   data.loaded = profile.loaded();
+  data.connecting = _session->online().isConnecting() || _session->online().isConnected();
   data.baraa = profile.baraa();
   data.oud = profile.oud();
   auto* avatar = new PlayerAvatar(id && id->avatar ? *id->avatar : QString(), 30, id ? id->frame : QString());
@@ -381,10 +383,13 @@ void HomeScreen::showEvent(QShowEvent* event) {
   if (_firstShown) return;
   _firstShown = true;
   scheduleUpdateCheck(this);
-  // After the first frame: once the session has started, ask a new player's gender.
+  // After the first frame: show a profile event that came while no home was there to show it (the first
+  // daily reward arrives under the welcome screen); once the session has started, ask a new player's
+  // gender.
   QPointer<HomeScreen> self(this);
   QTimer::singleShot(0, this, [self] {
     if (!self) return;
+    self->_onProfileChanged();
     self->_session->start([self] {
       if (self) self->_maybeAskGender();
     });
