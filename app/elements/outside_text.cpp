@@ -1,6 +1,7 @@
 #include "outside_text.h"
 
 #include <QPainter>
+#include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <cmath>
@@ -83,19 +84,28 @@ QString OutsideLabel::_laidOut() const {
   return s;
 }
 
-int OutsideLabel::_wrappedHeight(int textWidth) const {
-  QTextLayout layout(_laidOut(), font());
-  QTextOption option;
+// Measuring and painting share this one layout, so the lines painted are the lines measured.
+qreal OutsideLabel::_layOut(QTextLayout* layout, int textWidth) const {
+  QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
+  option.setTextDirection(layoutDirection());
+  layout->setFont(font());
+  layout->setText(_laidOut());
+  layout->setTextOption(option);
   qreal height = 0;
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+  layout->beginLayout();
+  for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
     line.setLineWidth(qMax(1, textWidth));
+    line.setPosition(QPointF(0, height));
     height += line.height();
   }
-  layout.endLayout();
-  return qMax(int(std::ceil(height)), fontMetrics().height());
+  layout->endLayout();
+  return height;
+}
+
+int OutsideLabel::_wrappedHeight(int textWidth) const {
+  QTextLayout layout;
+  return qMax(int(std::ceil(_layOut(&layout, textWidth))), fontMetrics().height());
 }
 
 QSize OutsideLabel::sizeHint() const {
@@ -137,8 +147,10 @@ void OutsideLabel::paintEvent(QPaintEvent*) {
     p.drawText(box, int(alignment()) | Qt::TextSingleLine, shown);
     return;
   }
-  QTextOption option(alignment());
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  option.setTextDirection(layoutDirection());
-  p.drawText(QRectF(box), _laidOut(), option);
+  QTextLayout layout;
+  const qreal height = _layOut(&layout, box.width());
+  qreal top = box.top();
+  if (alignment() & Qt::AlignVCenter) top += (box.height() - height) / 2;
+  if (alignment() & Qt::AlignBottom) top += box.height() - height;
+  layout.draw(&p, QPointF(box.left(), top));
 }

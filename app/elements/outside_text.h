@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QString>
 
+class QTextLayout;
+
 namespace outside_text {
 
 // How much of a text is shown at most (UTF-16 units, before the ellipsis that marks a cut).
@@ -57,6 +59,7 @@ class OutsideLabel : public QLabel {
 
   QRect _textRect() const;
   int _naturalWidth() const;
+  qreal _layOut(QTextLayout* layout, int textWidth) const;
   int _wrappedHeight(int textWidth) const;
   QString _laidOut() const;
 };
