@@ -106,11 +106,12 @@ GameSession* GamesHandler::_gameOf(Client* c, int* player) {
 void GamesHandler::_chat(Client* c, const QJsonObject& m) {
   int p = 0;
   GameSession* g = _gameOf(c, &p);
-  const auto text = jf::text(m, "text", 50);
-  if (!g || !text || text->isEmpty()) return;
+  const auto sent = jf::text(m, "text", 50);
+  const QString text = sent ? jf::shownText(*sent).trimmed() : QString();
+  if (!g || text.isEmpty()) return;
   // Chat has its own, slower allowance: 5 lines at once, then one every 2 seconds.
   if (!c->chat.take(0.5, 5, ServerHub::now())) return;
-  g->relay(p, {{"type", "chat"}, {"from", c->pub.name}, {"text", *text}});
+  g->relay(p, {{"type", "chat"}, {"from", c->pub.name}, {"text", text}});
 }
 
 void GamesHandler::_reaction(Client* c, const QJsonObject& m) {

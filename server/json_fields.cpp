@@ -1,5 +1,6 @@
 #include "json_fields.h"
 
+#include <QTextBoundaryFinder>
 #include <cmath>
 
 namespace jf {
@@ -18,6 +19,32 @@ std::optional<QString> text(const QJsonObject& o, const char* key, int maxLen, b
   if (trim) s = s.trimmed();
   if (s.size() > maxLen) return std::nullopt;
   return s;
+}
+
+QString shownText(const QString& s) {
+  QString out;
+  out.reserve(s.size());
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+      out += c;
+      out += s[++i];
+      continue;
+    }
+    const char16_t u = c.unicode();
+    if (c.isSurrogate() || (c.category() == QChar::Other_Control && !c.isSpace())) continue;
+    if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) continue;
+    out += c;
+  }
+  return out;
+}
+
+QString cutText(const QString& s, int maxLen) {
+  if (s.size() <= maxLen) return s;
+  QTextBoundaryFinder bounds(QTextBoundaryFinder::Grapheme, s);
+  bounds.setPosition(maxLen);
+  const qsizetype cut = bounds.isAtBoundary() ? maxLen : bounds.toPreviousBoundary();
+  return s.left(qMax<qsizetype>(0, cut));
 }
 
 bool isPublicId(const QString& s) {

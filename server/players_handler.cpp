@@ -38,8 +38,8 @@ void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
 
   PublicFields pub;
   // Names longer than the client allows are cut rather than refused, so an old client still gets in.
-  QString name = m.value("name").toString().simplified();
-  if (name.size() > kMaxName) name = name.left(kMaxName).trimmed();
+  const QString name =
+      jf::cutText(jf::shownText(m.value("name").toString()).simplified(), kMaxName).trimmed();
   pub.name = name.isEmpty() ? QStringLiteral("ضيف") : name;
   const QString avatar = m.value("avatar").toString();
   if (avatar.size() <= kMaxAvatar) pub.avatar = avatar;

@@ -7,6 +7,7 @@
 
 #include "golden_frame.h"
 #include "kit_paint.h"
+#include "outside_text.h"
 #include "player_avatar.h"
 #include "theme.h"
 
@@ -91,12 +92,19 @@ class ChevronDisc : public QWidget {
   }
 };
 
-QLabel* label(const QString& text, const QFont& font, QColor colour) {
-  auto* l = new QLabel(text);
+template <typename Label>
+Label* styled(Label* l, const QFont& font, QColor colour) {
   l->setFont(font);
   QPalette pal = l->palette();
   pal.setColor(QPalette::WindowText, colour);
   l->setPalette(pal);
+  return l;
+}
+
+QLabel* label(const QString& text, const QFont& font, QColor colour) {
+  auto* l = styled(new QLabel, font, colour);
+  l->setTextFormat(Qt::PlainText);
+  l->setText(text);
   return l;
 }
 
@@ -119,10 +127,9 @@ PlayerCard::PlayerCard(const PlayerCardData& data, PlayerAvatar* avatar, std::fu
 
   auto* column = new QVBoxLayout;
   column->setSpacing(4);
-  auto* name = label(data.name, cairoFont(18, 700), Qt::white);
-  name->setTextFormat(Qt::PlainText);
-  name->setMinimumWidth(40);
-  name->setText(name->fontMetrics().elidedText(data.name, Qt::ElideRight, 260));
+  auto* name = styled(new OutsideLabel, cairoFont(18, 700), Qt::white);
+  name->setName(data.name);
+  name->setMaximumWidth(260);
   column->addWidget(name);
 
   auto* pill = new Pill;
@@ -130,8 +137,8 @@ PlayerCard::PlayerCard(const PlayerCardData& data, PlayerAvatar* avatar, std::fu
   pillRow->setContentsMargins(10, 2, 10, 2);
   pillRow->setSpacing(4);
   pillRow->addWidget(new Icon(QStringLiteral("emoji_events"), argb(TazraPalette::lightGold), 13));
-  auto* subtitle = label(data.subtitle, cairoFont(11), argb(TazraPalette::lightGold));
-  subtitle->setTextFormat(Qt::PlainText);
+  auto* subtitle = styled(new OutsideLabel, cairoFont(11), argb(TazraPalette::lightGold));
+  subtitle->setOutsideText(data.subtitle);
   pillRow->addWidget(subtitle);
   auto* pillLine = new QHBoxLayout;
   pillLine->addWidget(pill);

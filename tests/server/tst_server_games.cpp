@@ -6,6 +6,23 @@
 #include "move_generator.h"
 #include "server_fixture.h"
 
+namespace {
+
+// A JSON string literal with every character outside printable ASCII escaped, so that even a lone
+// surrogate reaches the server as sent.
+QString jsonString(const QString& s) {
+  QString out = "\"";
+  for (const QChar c : s) {
+    if (c.unicode() < 0x20 || c.unicode() > 0x7E || c == '"' || c == '\\')
+      out += QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+    else
+      out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
 class TstServerGames : public QObject {
   Q_OBJECT
 
@@ -247,6 +264,75 @@ class TstServerGames : public QObject {
     QCOMPARE(a->hello(guest, "After"), a->publicId);
     QVERIFY(!a->sees("match_found", 200));
     QCOMPARE(_server->hub().players().load(a->publicId)->pub.name, QString("After"));
+  }
+
+  // Names as other players will see them: no direction controls or NUL, at most 20 characters and never
+  // half a character, whatever the client sends.
+  void namesAreCleaned_data() {
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("kept");
+    const QString a17(17, 'a'), a18(18, 'a'), a19(19, 'a'), a20(20, 'a');
+    QTest::newRow("plain") << "Amina"
+                           << "Amina";
+    QTest::newRow("spaces folded") << "  Amina   Bint "
+                                   << "Amina Bint";
+    QTest::newRow("right-to-left override") << "\u202Eevil\u202C"
+                                            << "evil";
+    QTest::newRow("isolates") << "\u2066a\u2067b\u2068c\u2069"
+                              << "abc";
+    QTest::newRow("NUL") << QString("a") + QChar(0) + "b"
+                         << "ab";
+    QTest::newRow("lone surrogate") << QString("a") + QChar(0xDE00) + "b"
+                                    << "ab";
+    QTest::newRow("emoji that fits") << a17 + "😀" << a17 + "😀";
+    QTest::newRow("emoji across the cut") << a19 + "😀" << a19;
+    QTest::newRow("skin tone across the cut") << a18 + "👍🏽" << a18;
+    QTest::newRow("override before the cut") << "aaaaa\u202E" + a20 << a20;
+    QTest::newRow("25 Arabic letters") << QString(25, QChar(0x0628)) << QString(20, QChar(0x0628));
+    QTest::newRow("nothing but controls") << "\u202E\u2069" + QString(QChar(0)) << "ضيف";
+  }
+  void namesAreCleaned() {
+    QFETCH(QString, sent);
+    QFETCH(QString, kept);
+    TestClient a;
+    QVERIFY(a.open(_server->port()));
+    a.sendRaw(QString(R"({"type":"hello","guestId":"g_names","clientBuild":0,"platform":"linux",)"
+                      R"("skin":"stick_default+dung_default","name":%1})")
+                  .arg(jsonString(sent)));
+    a.publicId = a.waitFor("welcome").value("publicId").toString();
+    QVERIFY(!a.publicId.isEmpty());
+    a.send({{"type", "get_profile"}});
+    QCOMPARE(a.waitFor("profile")["name"].toString(), kept);
+    QCOMPARE(_server->hub().players().load(a.publicId)->pub.name, kept);
+  }
+
+  // Chat reaches the opponent without direction controls, NUL or broken characters; what is left of a line
+  // with nothing else is not sent on at all.
+  void chatIsCleaned_data() {
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("relayed");
+    QTest::newRow("plain") << "salam"
+                           << "salam";
+    QTest::newRow("overrides and isolates") << "a\u202Eb\u2066c\u2069d\u202A"
+                                            << "abcd";
+    QTest::newRow("NUL") << QString("a") + QChar(0) + "b"
+                         << "ab";
+    QTest::newRow("lone surrogate") << QString("x") + QChar(0xDE00) << "x";
+    QTest::newRow("nothing but controls") << "\u202E\u2069"
+                                          << "";
+  }
+  void chatIsCleaned() {
+    QFETCH(QString, sent);
+    QFETCH(QString, relayed);
+    auto a = player("\u202EAmina"), b = player("B");
+    QVERIFY(a && b);
+    Seat sa, sb;
+    QVERIFY(meetFriendly(*a, *b, sa, sb));
+    a->sendRaw(QString(R"({"type":"chat","text":%1})").arg(jsonString(sent)));
+    a->send({{"type", "chat"}, {"text", "after"}});
+    const QJsonObject first = b->waitFor("chat");
+    QCOMPARE(first["from"].toString(), QString("Amina"));
+    QCOMPARE(first["text"].toString(), relayed.isEmpty() ? QString("after") : relayed);
   }
 
   void disconnectWithoutReturn() {

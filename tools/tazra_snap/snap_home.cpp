@@ -38,7 +38,16 @@ QImage renderHome(const SnapRequest& req, QString* error) {
   if (req.has(QStringLiteral("panels"))) {
     if (auto* panels = app->findChild<LivePanels*>()) {
       QJsonArray entries;
-      const char* names[] = {"الشيخ", "مريم", "أحمد", "فاطمة", "سيدي"};
+      QStringList names{"الشيخ", "مريم", "أحمد", "فاطمة", "سيدي"};
+      QString first = QStringLiteral("محمد"), second = QStringLiteral("عائشة");
+      if (req.has(QStringLiteral("hostile"))) {
+        // Names as a hostile player might choose them: they must stay plain text and in their place.
+        names = QStringList{QStringLiteral("<b>Bob</b> <img src=/usr/share/pixmaps/debian-logo.png>"),
+                            QStringLiteral("\u202Eevil name"), QStringLiteral("Bob!"), QString(300, u'W'),
+                            QStringLiteral("سيدي\u2069\u2069 ١٢")};
+        first = QStringLiteral("\u202Eevil");
+        second = QStringLiteral("Bob!");
+      }
       const char* tiers[] = {"legend", "master", "diamond", "platinum", "gold"};
       for (int i = 0; i < 5; ++i)
         entries.append(QJsonObject{{"rank", i + 1},
@@ -50,9 +59,8 @@ QImage renderHome(const SnapRequest& req, QString* error) {
       panels->handle(QJsonObject{
           {"type", "matches_list"},
           {"matches",
-           QJsonArray{
-               QJsonObject{{"gameId", "g1"}, {"p1Name", "محمد"}, {"p2Name", "عائشة"}, {"spectators", 3}},
-               QJsonObject{{"gameId", "g2"}, {"p1Name", "يحيى"}, {"p2Name", "خديجة"}}}}});
+           QJsonArray{QJsonObject{{"gameId", "g1"}, {"p1Name", first}, {"p2Name", second}, {"spectators", 3}},
+                      QJsonObject{{"gameId", "g2"}, {"p1Name", "يحيى"}, {"p2Name", "خديجة"}}}}});
     }
   }
   if (tab > 0)
@@ -65,6 +73,7 @@ const bool registered =
     registerSnap({QStringLiteral("home"),
                   QStringLiteral("  --loaded      the profile has arrived (public code and balances)\n"
                                  "  --panels      sample leaders and live games in the desktop panels\n"
+                                 "  --hostile     with --panels: names trying markup, overrides and length\n"
                                  "  --tab N       tap navigation item N (4 opens settings)\n"),
                   renderHome});
 

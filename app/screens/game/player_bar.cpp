@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "elements/outside_text.h"
 #include "theme.h"
 
 namespace {
@@ -39,6 +40,10 @@ void PlayerBar::setName(const QString& name) {
   if (_name == name) return;
   _name = name;
   update();
+}
+
+QString PlayerBar::shownName() const {
+  return outside_text::isolated(_name);
 }
 
 void PlayerBar::setGender(const std::optional<QString>& gender) {
@@ -147,7 +152,7 @@ void PlayerBar::paintEvent(QPaintEvent*) {
   const qreal genderW = hasGender ? 22 : 0;
   const qreal nameRight = lead.left() - 10;
   const qreal nameMax = std::max<qreal>(0, nameRight - countRect.right() - 10 - genderW);
-  const QString shown = fm.elidedText(_name, Qt::ElideRight, nameMax);
+  const QString shown = fm.elidedText(shownName(), Qt::ElideRight, nameMax);
   const qreal nameW = std::min(nameMax, fm.horizontalAdvance(shown) + 2);
   p.setFont(nameFont);
   p.setPen(mix(argb(TazraPalette::mutedSand), argb(kBrightText), _t));

@@ -17,6 +17,8 @@ class PlayerBar : public QWidget {
   int player() const { return _player; }
   void setName(const QString& name);
   QString name() const { return _name; }
+  // The name as drawn, before it is cut to the room left for it.
+  QString shownName() const;
   // "male" or "female" shows the blue or pink sign after the name; anything else shows none.
   void setGender(const std::optional<QString>& gender);
   void setCount(int count);

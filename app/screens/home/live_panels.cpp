@@ -169,7 +169,8 @@ void LivePanels::_showLeaders() {
     place->setMinimumWidth(28);
     place->setAlignment(Qt::AlignCenter);
     h->addWidget(place);
-    auto* name = textLabel(r.name, 14, 700, TazraPalette::sand, row);
+    auto* name = outsideLabel(14, 700, TazraPalette::sand, row);
+    name->setName(r.name);
     h->addWidget(name, 1);
     h->addWidget(textLabel(r.rankLabel, 12, 400, TazraPalette::mutedSand, row));
     h->addWidget(textLabel(QString::number(r.rp) + QStringLiteral(" RP"), 13, 700, TazraPalette::gold, row));
@@ -190,8 +191,14 @@ void LivePanels::_showGames() {
     h->setSpacing(6);
     h->addWidget(new PlayerAvatar(g.p1Avatar, 14, g.p1Frame, row));
     h->addWidget(new PlayerAvatar(g.p2Avatar, 14, g.p2Frame, row));
-    auto* names = textLabel(g.p1Name + QStringLiteral("  ⚔  ") + g.p2Name, 13, 700, TazraPalette::sand, row);
-    h->addWidget(names, 1);
+    // Each name in a label of its own, so the row orders them right to left whatever their script.
+    auto* p1 = outsideLabel(13, 700, TazraPalette::sand, row);
+    p1->setName(g.p1Name);
+    h->addWidget(p1);
+    h->addWidget(textLabel(QStringLiteral("⚔"), 13, 700, TazraPalette::sand, row));
+    auto* p2 = outsideLabel(13, 700, TazraPalette::sand, row);
+    p2->setName(g.p2Name);
+    h->addWidget(p2, 1);
     if (g.spectators > 0)
       h->addWidget(textLabel(QStringLiteral("👁 ") + QString::number(g.spectators), 12, 400,
                              TazraPalette::mutedSand, row));

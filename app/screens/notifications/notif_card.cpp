@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "elements/kit_paint.h"
+#include "elements/outside_text.h"
 #include "theme.h"
 
 namespace {
@@ -48,16 +49,22 @@ class Chevron : public QWidget {
   }
 };
 
-QLabel* textLabel(const QString& text, const QFont& font, QRgb color, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
+template <typename Label>
+Label* styled(Label* l, const QFont& font, QRgb color) {
   l->setFont(font);
   l->setWordWrap(true);
-  l->setTextFormat(Qt::PlainText);  // titles and bodies come from the server: never markup
   l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
   QPalette pal = l->palette();
   pal.setColor(QPalette::WindowText, argb(color));
   l->setPalette(pal);
   l->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return l;
+}
+
+// Titles and bodies come from the server.
+OutsideLabel* serverText(const QString& text, int maxChars, const QFont& font, QRgb color, QWidget* parent) {
+  auto* l = styled(new OutsideLabel(OutsideLabel::Fit::Wrap, parent), font, color);
+  l->setOutsideText(text, maxChars);
   return l;
 }
 
@@ -76,12 +83,15 @@ NotifCard::NotifCard(const AppNotification& notification, qint64 nowMs, QWidget*
   row->addWidget(new KindSquare(_n.kindIcon(), _n.kindColor(), this), 0, Qt::AlignTop);
   auto* col = new QVBoxLayout;
   col->setSpacing(2);
-  col->addWidget(textLabel(_n.title, cairoFont(15, 700), TazraPalette::sand, this));
+  col->addWidget(
+      serverText(_n.title, outside_text::kLineChars, cairoFont(15, 700), TazraPalette::sand, this));
   if (!_n.body.isEmpty()) {
-    _body = textLabel(_n.body, cairoFont(13), TazraPalette::mutedSand, this);
+    _body = serverText(_n.body, outside_text::kParagraphChars, cairoFont(13), TazraPalette::mutedSand, this);
     col->addWidget(_body);
   }
-  _age = textLabel(_n.ageText(nowMs), cairoFont(11, 600), 0xB3CDBE9E, this);
+  _age = styled(new QLabel(this), cairoFont(11, 600), 0xB3CDBE9E);
+  _age->setTextFormat(Qt::PlainText);
+  _age->setText(_n.ageText(nowMs));
   _age->setObjectName(QStringLiteral("notifAge"));
   col->addWidget(_age);
   row->addLayout(col, 1);

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app.h"
+#include "elements/outside_text.h"
 #include "messenger.h"
 #include "services/notifications_state.h"
 
@@ -15,7 +16,7 @@ NotificationToaster::NotificationToaster(NotificationsState* state, QObject* par
 }
 
 QString NotificationToaster::noticeText(const AppNotification& n) {
-  return QStringLiteral("🔔 ") + n.title;
+  return QStringLiteral("🔔 ") + outside_text::cleaned(n.title, outside_text::kLineChars);
 }
 
 void NotificationToaster::_onChanged() {

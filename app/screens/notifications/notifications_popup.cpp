@@ -159,7 +159,9 @@ NotificationsPopup::NotificationsPopup(QWidget* context, bool followActions, Not
   row->setContentsMargins(14, 0, 8, 0);
   row->setSpacing(8);
   row->addWidget(new IconGlyph(QStringLiteral("notifications"), TazraPalette::lightGold, 24, header));
-  auto* title = new QLabel(QStringLiteral("الإشعارات"), header);
+  auto* title = new QLabel(header);
+  title->setTextFormat(Qt::PlainText);
+  title->setText(QStringLiteral("الإشعارات"));
   title->setFont(cairoFont(18, 800));
   QPalette tp = title->palette();
   tp.setColor(QPalette::WindowText, argb(TazraPalette::lightGold));
@@ -239,7 +241,9 @@ void NotificationsPopup::_rebuildList() {
   _empty = nullptr;
   const QList<AppNotification> items = _state ? _state->items() : QList<AppNotification>();
   if (items.isEmpty()) {
-    _empty = new QLabel(kEmptyText, _list);
+    _empty = new QLabel(_list);
+    _empty->setTextFormat(Qt::PlainText);
+    _empty->setText(kEmptyText);
     _empty->setObjectName(QStringLiteral("notificationsEmpty"));
     _empty->setFont(cairoFont(14, 600));
     _empty->setAlignment(Qt::AlignCenter);

@@ -3,12 +3,28 @@
 #include "elements/gold_text.h"
 #include "theme.h"
 
-QLabel* textLabel(const QString& text, double size, int weight, QRgb color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+namespace {
+
+void style(QLabel* label, double size, int weight, QRgb color) {
   label->setFont(cairoFont(size, weight));
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, argb(color));
   label->setPalette(pal);
+}
+
+}  // namespace
+
+QLabel* textLabel(const QString& text, double size, int weight, QRgb color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  style(label, size, weight, color);
+  return label;
+}
+
+OutsideLabel* outsideLabel(double size, int weight, QRgb color, QWidget* parent, OutsideLabel::Fit fit) {
+  auto* label = new OutsideLabel(fit, parent);
+  style(label, size, weight, color);
   return label;
 }
 

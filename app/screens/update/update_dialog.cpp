@@ -13,6 +13,7 @@
 
 #include "elements/gold_text.h"
 #include "elements/kit_paint.h"
+#include "elements/outside_text.h"
 #include "services/update_service.h"
 #include "theme.h"
 
@@ -24,7 +25,9 @@ constexpr int kButtonHeight = 44;
 const char* kErrorLead = "تعذّر التحديث: ";
 
 QLabel* textLabel(const QString& text, int size, int weight, const QString& css, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setText(text);
   l->setWordWrap(true);
   l->setAlignment(Qt::AlignCenter);
   l->setFont(cairoFont(size, weight));
@@ -62,7 +65,13 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* screen, QSslConfigur
   titleStyle.weight = 900;
   col->addWidget(new GoldText(_title, titleStyle, _card));
 
-  _body = textLabel(bodyText(), 15, 600, QStringLiteral("color:#F4E9D0;background:transparent;"), _card);
+  // The notes come from the download server.
+  auto* notes = new OutsideLabel(OutsideLabel::Fit::Wrap, _card);
+  notes->setAlignment(Qt::AlignCenter);
+  notes->setFont(cairoFont(15, 600));
+  notes->setStyleSheet(QStringLiteral("color:#F4E9D0;background:transparent;"));
+  notes->setOutsideText(bodyText(), outside_text::kParagraphChars);
+  _body = notes;
   _body->setObjectName(QStringLiteral("updateNotes"));
   col->addWidget(_body);
 

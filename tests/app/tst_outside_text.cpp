@@ -1,0 +1,193 @@
+// Text from other players and the server, through every element that shows it: never read as markup,
+// never able to turn the direction of the line around it, bounded in length and in the room it takes.
+#include <QJsonArray>
+#include <QtTest>
+
+#include "elements/player_avatar.h"
+#include "elements/player_card.h"
+#include "hostile_text.h"
+#include "models/app_notification.h"
+#include "models/update_info.h"
+#include "screens/game/player_bar.h"
+#include "screens/home/live_panels.h"
+#include "screens/notifications/notif_card.h"
+#include "screens/notifications/notification_bell.h"
+#include "screens/notifications/notification_toaster.h"
+#include "screens/notifications/notifications_popup.h"
+#include "screens/update/update_dialog.h"
+#include "services/identity_service.h"
+#include "services/notifications_state.h"
+#include "services/online_service.h"
+#include "theme.h"
+
+namespace {
+
+// Generous bounds: a name, a one-line text and a paragraph may be cut for display, never shown whole
+// when they are absurdly long.
+constexpr int kNameChars = 64;
+constexpr int kLineChars = 300;
+constexpr int kParagraphChars = 2000;
+// An element must still fit a phone-sized column whatever it is given.
+constexpr int kMaxMinimumWidth = 480;
+constexpr int kMaxHeight = 1500;
+
+QLabel* labelShowing(const QWidget& root, const QString& needle) {
+  for (QLabel* l : root.findChildren<QLabel*>())
+    if (l->text().contains(needle)) return l;
+  return nullptr;
+}
+
+AppNotification notification(const QString& title, const QString& body) {
+  AppNotification n;
+  n.id = 7;
+  n.title = title;
+  n.body = body;
+  return n;
+}
+
+}  // namespace
+
+class TstOutsideText : public QObject {
+  Q_OBJECT
+  QTemporaryDir _dir;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(_dir.isValid());
+    PreferenceStore::setShared(PreferenceStore::file(_dir.filePath(QStringLiteral("shared.ini"))));
+    registerTazraFonts();
+  }
+
+  void leadersPanel_data() { hostile::addRows(); }
+  void leadersPanel() {
+    QFETCH(QString, text);
+    LivePanels panels(nullptr);
+    const QJsonObject entry{{"rank", 1}, {"name", text}, {"rp", 10}};
+    panels.handle(QJsonObject{{"type", "leaderboard"}, {"entries", QJsonArray{entry}}});
+    QCOMPARE(panels.leaders().size(), 1);
+    QCOMPARE(hostile::labelsFault(panels, kNameChars), QString());
+    QVERIFY(panels.minimumSizeHint().width() <= kMaxMinimumWidth);
+    panels.resize(360, 500);
+    QVERIFY(!panels.grab().isNull());
+  }
+
+  void liveGamesPanel_data() { hostile::addRows(); }
+  void liveGamesPanel() {
+    QFETCH(QString, text);
+    LivePanels panels(nullptr);
+    const QJsonObject match{{"gameId", "g1"}, {"p1Name", text}, {"p2Name", text}};
+    panels.handle(QJsonObject{{"type", "matches_list"}, {"matches", QJsonArray{match}}});
+    QCOMPARE(hostile::labelsFault(panels, 2 * kNameChars + 20), QString());
+    QVERIFY(panels.minimumSizeHint().width() <= kMaxMinimumWidth);
+    panels.resize(360, 500);
+    QVERIFY(!panels.grab().isNull());
+  }
+
+  // A name keeps its own direction and leaves the rest of its row alone: "Bob!" reads so on an Arabic
+  // page, and with two Latin names the first player still stands first, at the right.
+  void namesStandApartInThePanels() {
+    LivePanels panels(nullptr);
+    panels.setLayoutDirection(Qt::RightToLeft);
+    panels.handle(
+        QJsonObject{{"type", "leaderboard"},
+                    {"entries", QJsonArray{QJsonObject{{"rank", 1}, {"name", "Bob!"}, {"rp", 10}}}}});
+    panels.handle(QJsonObject{
+        {"type", "matches_list"},
+        {"matches", QJsonArray{QJsonObject{{"gameId", "g"}, {"p1Name", "\u202Eevil"}, {"p2Name", "Bob!"}}}}});
+    panels.resize(360, 500);
+    panels.setAttribute(Qt::WA_DontShowOnScreen);
+    panels.show();
+    QLabel* first = labelShowing(panels, QStringLiteral("evil"));
+    QVERIFY(first);
+    QVERIFY2(hostile::isolates(first->text(), QStringLiteral("evil")), qPrintable(first->text()));
+    int bobs = 0;
+    for (QLabel* l : panels.findChildren<QLabel*>()) {
+      if (!l->text().contains(QStringLiteral("Bob!"))) continue;
+      ++bobs;
+      QVERIFY2(hostile::isolates(l->text(), QStringLiteral("Bob!")), qPrintable(l->text()));
+      if (l->parentWidget() == first->parentWidget())
+        QVERIFY(l->mapTo(&panels, QPoint()).x() < first->mapTo(&panels, QPoint()).x());
+    }
+    QCOMPARE(bobs, 2);
+  }
+
+  void inboxCard_data() { hostile::addRows(); }
+  void inboxCard() {
+    QFETCH(QString, text);
+    NotifCard card(notification(text, text), 0);
+    QCOMPARE(hostile::labelsFault(card, kParagraphChars, true), QString());
+    QVERIFY(card.minimumSizeHint().width() <= kMaxMinimumWidth);
+    QVERIFY(card.heightForWidth(400) <= kMaxHeight);
+    card.resize(400, qMax(60, card.heightForWidth(400)));
+    QVERIFY(!card.grab().isNull());
+  }
+
+  // The bell with an inbox of hostile notifications, and the popup it opens over them.
+  void bellAndPopup_data() { hostile::addRows(); }
+  void bellAndPopup() {
+    QFETCH(QString, text);
+    NotificationsState inbox;
+    const QJsonObject n{{"id", 1}, {"title", text}, {"body", text}};
+    QVERIFY(inbox.handle(QJsonObject{{"type", "notifications"}, {"notifications", QJsonArray{n, n}}}));
+    QWidget window;
+    window.resize(480, 800);
+    auto* bell = new NotificationBell(argb(TazraPalette::lightGold), false, &inbox, &window);
+    bell->setGeometry(10, 10, 48, 48);
+    window.show();
+    QTest::mouseClick(bell, Qt::LeftButton);
+    auto* popup = window.findChild<NotificationsPopup*>();
+    QVERIFY(popup);
+    QCOMPARE(hostile::labelsFault(*popup, kParagraphChars, true), QString());
+    QVERIFY(!window.grab().isNull());
+  }
+
+  void toaster_data() { hostile::addRows(); }
+  void toaster() {
+    QFETCH(QString, text);
+    const QString shown = NotificationToaster::noticeText(notification(text, {}));
+    QVERIFY(shown.startsWith(QStringLiteral("🔔 ")));
+    QCOMPARE(hostile::fault(shown, kLineChars), QString());
+  }
+
+  void playerBar_data() { hostile::addRows(); }
+  void playerBar() {
+    QFETCH(QString, text);
+    PlayerBar bar(2);
+    bar.resize(320, 50);
+    bar.setName(text);
+    QCOMPARE(bar.name(), text);
+    QCOMPARE(hostile::fault(bar.shownName(), kNameChars), QString());
+    QVERIFY(!bar.grab().isNull());
+  }
+
+  void playerBarKeepsTheNameApart() {
+    PlayerBar bar(1);
+    bar.setName(QStringLiteral("Bob!"));
+    QVERIFY2(hostile::isolates(bar.shownName(), QStringLiteral("Bob!")), qPrintable(bar.shownName()));
+  }
+
+  void playerCard_data() { hostile::addRows(); }
+  void playerCard() {
+    QFETCH(QString, text);
+    PlayerCard card(PlayerCardData{text, text, true, 5, 6}, new PlayerAvatar(QString(), 30), {});
+    QCOMPARE(hostile::labelsFault(card, kLineChars), QString());
+    QVERIFY(card.minimumSizeHint().width() <= kMaxMinimumWidth);
+    card.resize(420, 120);
+    QVERIFY(!card.grab().isNull());
+  }
+
+  // The notes of an update come from the download server.
+  void updateNotes_data() { hostile::addRows(); }
+  void updateNotes() {
+    QFETCH(QString, text);
+    QWidget home;
+    home.resize(800, 600);
+    UpdateDialog d(UpdateInfo{QStringLiteral("1.2.0"), text, QStringLiteral("https://127.0.0.1/x.exe"), {}},
+                   &home);
+    QCOMPARE(hostile::labelsFault(d, kParagraphChars, true), QString());
+    QVERIFY(!home.grab().isNull());
+  }
+};
+
+QTEST_MAIN(TstOutsideText)
+#include "tst_outside_text.moc"
