@@ -6,6 +6,15 @@
 
 #include <stddef.h>
 
+/* Marks the library's entry symbols as exported, whatever the compiler. */
+#if defined(_WIN32)
+#define TAZRA_APP_EXPORT __declspec(dllexport)
+#elif defined(__GNUC__)
+#define TAZRA_APP_EXPORT __attribute__((visibility("default")))
+#else
+#define TAZRA_APP_EXPORT
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
