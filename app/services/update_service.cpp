@@ -39,6 +39,13 @@ QList<qint64> versionParts(const QString& v) {
   return parts;
 }
 
+bool isSha256Hex(const QString& digest) {
+  if (digest.size() != 64) return false;
+  for (const QChar c : digest)
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  return true;
+}
+
 QSslConfiguration withExtraCas(QSslConfiguration ssl, const QList<QSslCertificate>& cas) {
   if (!cas.isEmpty()) ssl.addCaCertificates(cas);
   return ssl;
@@ -98,6 +105,8 @@ std::optional<UpdateInfo> UpdateService::offerFrom(int status, const QByteArray&
   if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
   auto info = UpdateInfo::fromJson(doc.object());
   if (!info || !isNewer(info->version, current)) return std::nullopt;
+  // The installer is never run unchecked, so an offer that cannot be checked could only ever fail.
+  if (!isSha256Hex(info->sha256)) return std::nullopt;
   return info;
 }
 
