@@ -28,6 +28,9 @@ typedef struct TazraAppHost {
   /* Named channels to the host's plug-ins: the registrar kept under `name` (created on first request). */
   void* engine;
   void* (*get_registrar)(void* engine, const char* name);
+  /* Asks the host to close its window and end the program, as when the player closes it; carried out after
+   * the caller returns. 0 when no host takes the request. Present when struct_size covers it. */
+  int (*request_close)(void* engine);
 } TazraAppHost;
 
 /* The library's entry point: 0 once its view is running, anything else when it could not start. */

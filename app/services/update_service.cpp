@@ -11,6 +11,8 @@
 #include <QUrlQuery>
 #include <cerrno>
 
+#include "services/host_link.h"
+
 #if __has_include("online_build_config.h")
 #include "online_build_config.h"
 #endif
@@ -149,6 +151,8 @@ bool InstallerLauncher::start(const QString& path, const QStringList& args, QStr
 }
 
 void InstallerLauncher::exitProgram(int code) {
+  // A host with a message loop of its own (Windows) never sees Qt's exit: it has to close the window.
+  if (HostLink::requestClose()) return;
   QCoreApplication::exit(code);
 }
 

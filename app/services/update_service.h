@@ -63,6 +63,8 @@ class InstallerLauncher {
   virtual ~InstallerLauncher() = default;
   // False with *error (the platform's text) when the program could not be started.
   virtual bool start(const QString& path, const QStringList& args, QString* error);
+  // Ends the program through the host when it takes the request (which then exits with 0), otherwise by
+  // ending Qt's event loop with `code`.
   virtual void exitProgram(int code);
 
   static InstallerLauncher& system();

@@ -1,11 +1,15 @@
 // The update check against a real tazra_server serving the manifest: version comparison, which manifests
-// offer an update and which do not, failures that stay silent, and the installer's file name.
+// offer an update and which do not, failures that stay silent, the installer's file name, and how the program
+// ends once the installer runs.
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 #include <cerrno>
+#include <cstddef>
 
+#include "services/host_link.h"
 #include "services/update_service.h"
 #include "update_test_support.h"
 
@@ -49,6 +53,16 @@ class StallingPeer : public QTcpServer {
   const TlsFixture& _tls;
   QByteArray _answer;
 };
+
+// A host's side of the close request: counts the requests and answers as told.
+int closeRequests = 0;
+int closeAnswer = 0;
+void* closeEngine = nullptr;
+int requestClose(void* engine) {
+  ++closeRequests;
+  closeEngine = engine;
+  return closeAnswer;
+}
 
 }  // namespace
 
@@ -256,6 +270,44 @@ class TstUpdateService : public QObject {
     QVERIFY(failed.wait(10000));
     QCOMPARE(failed.first().first().toString(), QStringLiteral("لا يوجد رمز تحقق للملف"));
     QVERIFY(QDir(tmp.path()).isEmpty());
+  }
+
+  // After the installer starts the program ends: through the host when one takes the request (a host with
+  // its own message loop never sees Qt's exit), otherwise by ending Qt's event loop with the code.
+  void exitProgram_data() {
+    QTest::addColumn<int>("host");  // 0: none, 1: without the request (older host), 2: with it
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("loopExit");  // 42: the loop went on until the test ended it
+    QTest::newRow("host takes the request") << 2 << 1 << 1 << 42;
+    QTest::newRow("host refuses: Qt's exit") << 2 << 0 << 1 << 7;
+    QTest::newRow("older host: Qt's exit") << 1 << 1 << 0 << 7;
+    QTest::newRow("no host: Qt's exit") << 0 << 1 << 0 << 7;
+  }
+  void exitProgram() {
+    QFETCH(int, host);
+    QFETCH(int, answer);
+    QFETCH(int, requests);
+    QFETCH(int, loopExit);
+    int engine = 0;
+    TazraAppHost description{};
+    description.struct_size = host == 2 ? sizeof(TazraAppHost) : offsetof(TazraAppHost, request_close);
+    description.engine = &engine;
+    description.request_close = &requestClose;
+    HostLink::install(host ? &description : nullptr);
+    closeRequests = 0;
+    closeAnswer = answer;
+    closeEngine = nullptr;
+    QTimer::singleShot(0, [] { InstallerLauncher::system().exitProgram(7); });
+    QTimer stop;
+    stop.setSingleShot(true);
+    connect(&stop, &QTimer::timeout, [] { QCoreApplication::exit(42); });
+    stop.start(500);
+    const int code = QCoreApplication::exec();
+    HostLink::install(nullptr);
+    QCOMPARE(code, loopExit);
+    QCOMPARE(closeRequests, requests);
+    if (requests) QCOMPARE(closeEngine, static_cast<void*>(&engine));
   }
 
   void buildSettings() {
