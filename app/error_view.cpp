@@ -1,9 +1,5 @@
 #include "error_view.h"
 
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
-
 #include <QLabel>
 #include <QPainter>
 #include <QTextLayout>
@@ -13,7 +9,40 @@
 
 #include "theme.h"
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#endif
+
 namespace {
+
+#if defined(_WIN32)
+
+// The module holding `address` and the address's offset in it: without debug symbols at hand, the offset
+// is what names the function.
+void describeFrame(void* address, QString* function, QString* object) {
+  HMODULE module = nullptr;
+  wchar_t path[MAX_PATH];
+  DWORD length = 0;
+  if (::GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<LPCWSTR>(address), &module))
+    length = ::GetModuleFileNameW(module, path, MAX_PATH);
+  *object = length ? QString::fromWCharArray(path, int(length)) : QStringLiteral("??");
+  *function = module ? QStringLiteral("+0x") + QString::number(quintptr(address) - quintptr(module), 16)
+                     : QStringLiteral("??");
+}
+
+#else
 
 QString demangle(const char* name) {
   if (!name) return QStringLiteral("??");
@@ -21,6 +50,15 @@ QString demangle(const char* name) {
   std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
   return QString::fromUtf8(status == 0 && out ? out.get() : name);
 }
+
+void describeFrame(void* address, QString* function, QString* object) {
+  Dl_info info{};
+  const bool known = dladdr(address, &info) != 0;
+  *object = known && info.dli_fname ? QString::fromLocal8Bit(info.dli_fname) : QStringLiteral("??");
+  *function = known ? demangle(info.dli_sname) : QStringLiteral("??");
+}
+
+#endif
 
 ErrorViewBuilder& builderSlot() {
   static ErrorViewBuilder builder;
@@ -45,23 +83,25 @@ TazraError::TazraError(const std::string& what) : std::runtime_error(what), _sta
 
 QString captureStackTrace(int skip) {
   void* frames[64];
+  // Taken here, not in a helper, so that frame 0 is this function.
+#if defined(_WIN32)
+  const int n = int(::CaptureStackBackTrace(0, 64, frames, nullptr));
+#else
   const int n = backtrace(frames, 64);
+#endif
   QStringList lines;
   for (int i = 1 + skip; i < n; ++i) {
-    Dl_info info{};
-    const bool known = dladdr(frames[i], &info) != 0;
-    const QString object =
-        known && info.dli_fname ? QString::fromLocal8Bit(info.dli_fname) : QStringLiteral("??");
-    const QString function = known ? demangle(info.dli_sname) : QStringLiteral("??");
+    QString function, object;
+    describeFrame(frames[i], &function, &object);
     lines << QStringLiteral("#%1 %2 (%3)").arg(lines.size()).arg(function, object);
   }
   return lines.join(QLatin1Char('\n'));
 }
 
 QString appCodePath() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&appCodePath), &info) == 0 || !info.dli_fname) return {};
-  return QString::fromLocal8Bit(info.dli_fname);
+  QString function, object;
+  describeFrame(reinterpret_cast<void*>(&appCodePath), &function, &object);
+  return object == QLatin1String("??") ? QString() : object;
 }
 
 QString ErrorView::_stackHead(const QString& stackTrace, const QString& ownPrefix) {

@@ -7,6 +7,7 @@
 
 #include "app.h"
 #include "error_view.h"
+#include "services/host_link.h"
 
 int tazraMain(const TazraAppHost* host) {
   // 1. The toolkit's binding to the platform: the engine owns the one QApplication and made it already.
@@ -15,6 +16,7 @@ int tazraMain(const TazraAppHost* host) {
     return 1;
   auto* root = static_cast<QWidget*>(host->root_widget);
   if (!root) return 1;
+  HostLink::install(host);
   if (QCoreApplication::organizationName().isEmpty())
     QCoreApplication::setOrganizationName(QStringLiteral("Tazra"));
 

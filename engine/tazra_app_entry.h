@@ -6,6 +6,15 @@
 
 #include <stddef.h>
 
+/* Marks the library's entry symbols as exported, whatever the compiler. */
+#if defined(_WIN32)
+#define TAZRA_APP_EXPORT __declspec(dllexport)
+#elif defined(__GNUC__)
+#define TAZRA_APP_EXPORT __attribute__((visibility("default")))
+#else
+#define TAZRA_APP_EXPORT
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -19,6 +28,9 @@ typedef struct TazraAppHost {
   /* Named channels to the host's plug-ins: the registrar kept under `name` (created on first request). */
   void* engine;
   void* (*get_registrar)(void* engine, const char* name);
+  /* Asks the host to close its window and end the program, as when the player closes it; carried out after
+   * the caller returns. 0 when no host takes the request. Present when struct_size covers it. */
+  int (*request_close)(void* engine);
 } TazraAppHost;
 
 /* The library's entry point: 0 once its view is running, anything else when it could not start. */

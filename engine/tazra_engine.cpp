@@ -52,6 +52,8 @@ struct TazraEngine {
   std::map<std::string, std::unique_ptr<TazraPluginRegistrar>> registrars;
   TazraFrameCallback frameCallback = nullptr;
   void* frameUserData = nullptr;
+  TazraCloseRequestCallback closeCallback = nullptr;
+  void* closeUserData = nullptr;
   bool hasController = false;
 };
 
@@ -150,6 +152,17 @@ void* registrarThunk(void* engine, const char* name) {
   return TazraEngineGetPluginRegistrar(static_cast<TazraEngine*>(engine), name);
 }
 
+// The library's request to end the program, passed to the host once the library's call has returned: the
+// host may destroy the view, and with it the widget that asked.
+int closeRequestThunk(void* opaque) {
+  auto* engine = static_cast<TazraEngine*>(opaque);
+  if (!engine || !engine->closeCallback) return 0;
+  const TazraCloseRequestCallback cb = engine->closeCallback;
+  void* user = engine->closeUserData;
+  QTimer::singleShot(0, qApp, [cb, user] { cb(user); });
+  return 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -221,6 +234,7 @@ TazraViewController* TazraViewControllerCreate(int width, int height, TazraEngin
   host.argv = engine->argv.data();
   host.engine = engine;
   host.get_registrar = &registrarThunk;
+  host.request_close = &closeRequestThunk;
   int status = 1;
   try {
     status = engine->entry(&host);
@@ -308,6 +322,13 @@ void TazraEngineSetNextFrameCallback(TazraEngine* engine, TazraFrameCallback cal
   if (!engine) return;
   engine->frameCallback = callback;
   engine->frameUserData = user_data;
+}
+
+void TazraEngineSetCloseRequestCallback(TazraEngine* engine, TazraCloseRequestCallback callback,
+                                        void* user_data) {
+  if (!engine) return;
+  engine->closeCallback = callback;
+  engine->closeUserData = user_data;
 }
 
 void TazraEngineReloadSystemFonts(TazraEngine* engine) {

@@ -40,6 +40,7 @@ typedef struct {
 } TazraProject;
 
 typedef void (*TazraFrameCallback)(void* user_data);
+typedef void (*TazraCloseRequestCallback)(void* user_data);
 
 /* Creates an engine from the project; NULL when the game library cannot be loaded. */
 TAZRA_ENGINE_API TazraEngine* TazraEngineCreate(const TazraProject* project);
@@ -70,6 +71,11 @@ TAZRA_ENGINE_API TazraPluginRegistrar* TazraEngineGetPluginRegistrar(TazraEngine
 /* Calls `callback` once, after the next frame the engine draws. */
 TAZRA_ENGINE_API void TazraEngineSetNextFrameCallback(TazraEngine* engine, TazraFrameCallback callback,
                                                       void* user_data);
+/* Calls `callback` whenever the game library asks for the program to end (an installer it started takes
+ * over): the host then closes its window as the player would. Called from the event loop, never from inside
+ * the library's own call. Without a callback the library's request is refused. */
+TAZRA_ENGINE_API void TazraEngineSetCloseRequestCallback(TazraEngine* engine,
+                                                         TazraCloseRequestCallback callback, void* user_data);
 TAZRA_ENGINE_API void TazraEngineReloadSystemFonts(TazraEngine* engine);
 /* Re-synchronises the engine's output streams with the process's standard streams. */
 TAZRA_ENGINE_API void TazraEngineResyncOutputStreams(void);

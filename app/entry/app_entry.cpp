@@ -3,7 +3,7 @@
 #include "main.h"
 #include "theme.h"
 
-extern "C" __attribute__((visibility("default"))) int tazra_app_main(const TazraAppHost* host) {
+extern "C" TAZRA_APP_EXPORT int tazra_app_main(const TazraAppHost* host) {
   try {
     return tazraMain(host);
   } catch (...) {
@@ -12,6 +12,6 @@ extern "C" __attribute__((visibility("default"))) int tazra_app_main(const Tazra
   }
 }
 
-extern "C" __attribute__((visibility("default"))) void tazra_app_fonts_changed(void) {
+extern "C" TAZRA_APP_EXPORT void tazra_app_fonts_changed(void) {
   registerTazraFonts();
 }

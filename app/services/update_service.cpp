@@ -11,6 +11,8 @@
 #include <QUrlQuery>
 #include <cerrno>
 
+#include "services/host_link.h"
+
 #if __has_include("online_build_config.h")
 #include "online_build_config.h"
 #endif
@@ -37,6 +39,13 @@ QList<qint64> versionParts(const QString& v) {
     parts.append(ok ? n : 0);
   }
   return parts;
+}
+
+bool isSha256Hex(const QString& digest) {
+  if (digest.size() != 64) return false;
+  for (const QChar c : digest)
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  return true;
 }
 
 QSslConfiguration withExtraCas(QSslConfiguration ssl, const QList<QSslCertificate>& cas) {
@@ -98,6 +107,8 @@ std::optional<UpdateInfo> UpdateService::offerFrom(int status, const QByteArray&
   if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
   auto info = UpdateInfo::fromJson(doc.object());
   if (!info || !isNewer(info->version, current)) return std::nullopt;
+  // The installer is never run unchecked, so an offer that cannot be checked could only ever fail.
+  if (!isSha256Hex(info->sha256)) return std::nullopt;
   return info;
 }
 
@@ -140,6 +151,8 @@ bool InstallerLauncher::start(const QString& path, const QStringList& args, QStr
 }
 
 void InstallerLauncher::exitProgram(int code) {
+  // A host with a message loop of its own (Windows) never sees Qt's exit: it has to close the window.
+  if (HostLink::requestClose()) return;
   QCoreApplication::exit(code);
 }
 

@@ -46,7 +46,7 @@ class UpdateService : public QObject {
   // Whether dotted version `published` is greater than `current`; parts that are not numbers count as 0,
   // missing parts as 0.
   static bool isNewer(const QString& published, const QString& current);
-  // The offer in a manifest answer, or none.
+  // The offer in a manifest answer, or none; a manifest without a well-formed "sha256" offers nothing.
   static std::optional<UpdateInfo> offerFrom(int status, const QByteArray& body, const QString& current);
   static QString buildVersion();
 
@@ -63,6 +63,8 @@ class InstallerLauncher {
   virtual ~InstallerLauncher() = default;
   // False with *error (the platform's text) when the program could not be started.
   virtual bool start(const QString& path, const QStringList& args, QString* error);
+  // Ends the program through the host when it takes the request (which then exits with 0), otherwise by
+  // ending Qt's event loop with `code`.
   virtual void exitProgram(int code);
 
   static InstallerLauncher& system();

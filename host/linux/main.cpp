@@ -1,6 +1,7 @@
 // tazra_desktop on Linux: the same steps as the Windows host, through the engine's C interface. The window
 // is 1280 × 720 logical pixels, titled "tazra_desktop", shown once the game library drew its first frame.
-// Exit status: 0 after the window is closed, 1 when the view cannot be created.
+// Exit status: 0 after the window is closed (by the player, or by the game library's request), 1 when the
+// view cannot be created.
 
 #include <limits.h>
 #include <unistd.h>
@@ -33,6 +34,12 @@ struct Host {
 };
 
 void onShownFrame(void* user) {
+  auto* host = static_cast<Host*>(user);
+  TazraViewClose(TazraViewControllerGetView(host->controller));
+}
+
+// The game library asked to end the program (an installer takes over): close as the player would.
+void onCloseRequest(void* user) {
   auto* host = static_cast<Host*>(user);
   TazraViewClose(TazraViewControllerGetView(host->controller));
 }
@@ -80,6 +87,7 @@ int main(int argc, char** argv) {
 
   TazraView* view = TazraViewControllerGetView(host.controller);
   TazraViewSetTitle(view, "tazra_desktop");
+  TazraEngineSetCloseRequestCallback(engine, &onCloseRequest, &host);
   TazraEngineSetNextFrameCallback(engine, &onFirstFrame, &host);
   TazraViewControllerForceRedraw(host.controller);
   const int status = TazraEngineRunEventLoop(engine);

@@ -33,6 +33,7 @@ bool EngineLibrary::load(const std::wstring& path) {
       resolve(viewGetNativeWindow, "TazraViewGetNativeWindow") &&
       resolve(engineGetPluginRegistrar, "TazraEngineGetPluginRegistrar") &&
       resolve(engineSetNextFrameCallback, "TazraEngineSetNextFrameCallback") &&
+      resolve(engineSetCloseRequestCallback, "TazraEngineSetCloseRequestCallback") &&
       resolve(engineReloadSystemFonts, "TazraEngineReloadSystemFonts") &&
       resolve(engineResyncOutputStreams, "TazraEngineResyncOutputStreams") &&
       resolve(getDpiForMonitor, "TazraGetDpiForMonitor");
@@ -58,6 +59,7 @@ void EngineLibrary::unload() {
   viewGetNativeWindow = nullptr;
   engineGetPluginRegistrar = nullptr;
   engineSetNextFrameCallback = nullptr;
+  engineSetCloseRequestCallback = nullptr;
   engineReloadSystemFonts = nullptr;
   engineResyncOutputStreams = nullptr;
   getDpiForMonitor = nullptr;

@@ -33,6 +33,7 @@ class EngineLibrary {
   decltype(&TazraViewGetNativeWindow) viewGetNativeWindow = nullptr;
   decltype(&TazraEngineGetPluginRegistrar) engineGetPluginRegistrar = nullptr;
   decltype(&TazraEngineSetNextFrameCallback) engineSetNextFrameCallback = nullptr;
+  decltype(&TazraEngineSetCloseRequestCallback) engineSetCloseRequestCallback = nullptr;
   decltype(&TazraEngineReloadSystemFonts) engineReloadSystemFonts = nullptr;
   decltype(&TazraEngineResyncOutputStreams) engineResyncOutputStreams = nullptr;
   decltype(&TazraGetDpiForMonitor) getDpiForMonitor = nullptr;

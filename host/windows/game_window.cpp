@@ -18,6 +18,7 @@ bool GameWindow::onCreate() {
   if (!viewController_->engine() || !viewController_->view()) return false;
 
   registerPlugins(engine_, viewController_->engine());
+  engine_.engineSetCloseRequestCallback(viewController_->engine(), &GameWindow::onCloseRequest, this);
   setChildContent(viewController_->nativeWindow());
 
   // Shown only once the game library has drawn, so the player never sees an empty window.
@@ -29,6 +30,11 @@ bool GameWindow::onCreate() {
 
 void GameWindow::onFirstFrame(void* userData) {
   static_cast<GameWindow*>(userData)->show();
+}
+
+void GameWindow::onCloseRequest(void* userData) {
+  // Posted, not done here: the engine's call must return before its view goes away with the window.
+  if (HWND window = static_cast<GameWindow*>(userData)->getHandle()) ::PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 void GameWindow::onDestroy() {

@@ -20,6 +20,8 @@ class GameWindow : public Win32Window {
 
  private:
   static void onFirstFrame(void* userData);
+  // The game library asked to end the program (an installer takes over): close as the player would.
+  static void onCloseRequest(void* userData);
 
   Project project_;
   std::unique_ptr<ViewController> viewController_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,20 @@ struct Project {
 
 void countFrame(void* user) {
   ++*static_cast<int*>(user);
+}
+
+// The host's side of the game library's close request: counts the requests, and notes any that came while
+// the library was still inside its own call.
+struct CloseRequests {
+  int count = 0;
+  bool fromInsideTheLibrary = false;
+  int (*insideRequest)() = nullptr;
+};
+
+void countCloseRequest(void* user) {
+  auto* requests = static_cast<CloseRequests*>(user);
+  ++requests->count;
+  if (requests->insideRequest && requests->insideRequest()) requests->fromInsideTheLibrary = true;
 }
 
 QProcessEnvironment offscreen() {
@@ -112,6 +127,55 @@ class TstEngineHost : public QObject {
     QVERIFY(TazraGetDpiForMonitor(nullptr) >= 96);
     TazraViewControllerDestroy(vc);
     QVERIFY(!QApplication::topLevelWidgets().contains(top));
+  }
+
+  // The game library asks to end the program (an installer took over): the host's callback gets it, after
+  // the library's call has returned; with no callback the request is refused.
+  void closeRequestReachesTheHost_data() {
+    QTest::addColumn<bool>("hostListens");
+    QTest::newRow("host listens") << true;
+    QTest::newRow("no host listening") << false;
+  }
+  void closeRequestReachesTheHost() {
+    QFETCH(bool, hostListens);
+    Project p(QStringLiteral(TAZRA_CLOSE_REQUEST_LIBRARY_PATH));
+    QLibrary library(QStringLiteral(TAZRA_CLOSE_REQUEST_LIBRARY_PATH));
+    auto answer = reinterpret_cast<int (*)()>(library.resolve("tazra_test_close_answer"));
+    QVERIFY(answer);
+    CloseRequests requests;
+    requests.insideRequest = reinterpret_cast<int (*)()>(library.resolve("tazra_test_inside_request"));
+    TazraEngine* engine = TazraEngineCreate(&p.project);
+    QVERIFY(engine);
+    if (hostListens) TazraEngineSetCloseRequestCallback(engine, &countCloseRequest, &requests);
+    TazraViewController* vc = TazraViewControllerCreate(320, 200, engine);
+    QVERIFY(vc);
+    TazraViewShow(TazraViewControllerGetView(vc));
+    QTRY_VERIFY(answer() != -1);
+    QCOMPARE(answer(), hostListens ? 1 : 0);
+    QTest::qWait(50);
+    QCOMPARE(requests.count, hostListens ? 1 : 0);
+    QVERIFY(!requests.fromInsideTheLibrary);
+    TazraViewControllerDestroy(vc);
+  }
+
+  // Ended by the game library's request, the Linux host closes its window and exits with 0.
+  void hostExitsZeroWhenTheGameLibraryAsks() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("data")));
+    for (const char* f : {TAZRA_DESKTOP_PATH, TAZRA_ENGINE_PATH})
+      QVERIFY(QFile::copy(QString::fromUtf8(f), dir.filePath(QFileInfo(QString::fromUtf8(f)).fileName())));
+    QVERIFY(QFile::copy(QStringLiteral(TAZRA_CLOSE_REQUEST_LIBRARY_PATH),
+                        dir.filePath(QStringLiteral("data/app.so"))));
+    QFile::setPermissions(dir.filePath(QStringLiteral("tazra_desktop")), QFile::ReadOwner | QFile::ExeOwner);
+    QProcess host;
+    host.setProcessEnvironment(offscreen());
+    host.start(dir.filePath(QStringLiteral("tazra_desktop")), {});
+    const bool ended = host.waitForFinished(30000);
+    if (!ended) host.kill();
+    QVERIFY2(ended, "the host did not end after the game library asked it to");
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 0);
   }
 
   void hostExitsOneWithoutGameLibrary() {

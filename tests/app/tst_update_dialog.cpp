@@ -209,11 +209,6 @@ class TstUpdateDialog : public QObject {
     QTest::newRow("digest mismatch") << "tazra-setup.exe" << QString(64, QLatin1Char('0')) << "https"
                                      << ""
                                      << "تعذّر التحديث: فشل التحقق من سلامة الملف";
-    QTest::newRow("no digest: never run unchecked") << "tazra-setup.exe"
-                                                    << ""
-                                                    << "https"
-                                                    << ""
-                                                    << "تعذّر التحديث: لا يوجد رمز تحقق للملف";
     QTest::newRow("plain http refused") << "tazra-setup.exe" << good << "http"
                                         << ""
                                         << "تعذّر التحديث: عنوان التنزيل غير آمن";
@@ -233,8 +228,7 @@ class TstUpdateDialog : public QObject {
     QString url = _server->url(file);
     url.replace(0, 5, urlScheme);
     // From the manifest through the real check, as a player gets it.
-    QJsonObject manifest{{"version", "1.3.0"}, {"url", url}};
-    if (!digest.isEmpty()) manifest["sha256"] = digest;
+    const QJsonObject manifest{{"version", "1.3.0"}, {"url", url}, {"sha256", digest}};
     QVERIFY(_server->putManifest(manifest));
     UpdateService service;
     service.setDownloadHost(_server->host());
@@ -310,15 +304,20 @@ class TstUpdateDialog : public QObject {
   // The home screen's check: the dialog appears over it after its first frame only when offered.
   void homeCheck_data() {
     QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("digest");
     QTest::addColumn<bool>("offered");
-    QTest::newRow("newer published") << "1.0.0" << true;
-    QTest::newRow("same version") << "1.5.0" << false;
+    QTest::newRow("newer published") << "1.0.0" << true << true;
+    QTest::newRow("same version") << "1.5.0" << true << false;
+    // It could only ever end in an error: the installer is never run unchecked.
+    QTest::newRow("newer, without a digest: not offered") << "1.0.0" << false << false;
   }
   void homeCheck() {
     QFETCH(QString, current);
+    QFETCH(bool, digest);
     QFETCH(bool, offered);
-    QVERIFY(_server->putManifest(
-        {{"version", "1.5.0"}, {"url", _server->url("tazra-setup.exe")}, {"sha256", sha256Hex(_installer)}}));
+    QJsonObject manifest{{"version", "1.5.0"}, {"url", _server->url("tazra-setup.exe")}};
+    if (digest) manifest["sha256"] = sha256Hex(_installer);
+    QVERIFY(_server->putManifest(manifest));
     QWidget home;
     home.resize(800, 600);
     auto* service = new UpdateService;

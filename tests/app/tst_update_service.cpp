@@ -1,11 +1,15 @@
 // The update check against a real tazra_server serving the manifest: version comparison, which manifests
-// offer an update and which do not, failures that stay silent, and the installer's file name.
+// offer an update and which do not, failures that stay silent, the installer's file name, and how the program
+// ends once the installer runs.
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 #include <cerrno>
+#include <cstddef>
 
+#include "services/host_link.h"
 #include "services/update_service.h"
 #include "update_test_support.h"
 
@@ -49,6 +53,16 @@ class StallingPeer : public QTcpServer {
   const TlsFixture& _tls;
   QByteArray _answer;
 };
+
+// A host's side of the close request: counts the requests and answers as told.
+int closeRequests = 0;
+int closeAnswer = 0;
+void* closeEngine = nullptr;
+int requestClose(void* engine) {
+  ++closeRequests;
+  closeEngine = engine;
+  return closeAnswer;
+}
 
 }  // namespace
 
@@ -118,26 +132,42 @@ class TstUpdateService : public QObject {
     QTest::addColumn<QString>("current");
     QTest::addColumn<std::optional<UpdateInfo>>("expected");
     const QString url = "https://127.0.0.1/downloads/tazra/tazra-setup-1.2.0.exe";
+    const QString digest = "0123abcdef" + QString(54, QLatin1Char('9'));
     auto json = [](const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); };
-    UpdateInfo full{"1.2.0", "إصلاحات وتحسينات", url, "0123abcdef"};
-    QTest::newRow("newer version offered, digest lower-cased")
-        << json({{"version", "1.2.0"}, {"url", url}, {"notes", "إصلاحات وتحسينات"}, {"sha256", "0123ABCDEF"}})
-        << "1.1.9" << std::optional<UpdateInfo>(full);
-    UpdateInfo bare{"1.2.0", "", url, ""};
-    QTest::newRow("notes and digest absent: empty")
-        << json({{"version", "1.2.0"}, {"url", url}}) << "1.0.0" << std::optional<UpdateInfo>(bare);
-    UpdateInfo numeric{"2", "3", url, ""};
+    UpdateInfo full{"1.2.0", "إصلاحات وتحسينات", url, digest};
+    QTest::newRow("newer version offered, digest lower-cased") << json({{"version", "1.2.0"},
+                                                                        {"url", url},
+                                                                        {"notes", "إصلاحات وتحسينات"},
+                                                                        {"sha256", digest.toUpper()}})
+                                                               << "1.1.9" << std::optional<UpdateInfo>(full);
+    UpdateInfo bare{"1.2.0", "", url, digest};
+    QTest::newRow("notes absent: empty") << json({{"version", "1.2.0"}, {"url", url}, {"sha256", digest}})
+                                         << "1.0.0" << std::optional<UpdateInfo>(bare);
+    UpdateInfo numeric{"2", "3", url, digest};
     QTest::newRow("values through their string form")
-        << json({{"version", 2}, {"url", url}, {"notes", 3}}) << "1.9" << std::optional<UpdateInfo>(numeric);
+        << json({{"version", 2}, {"url", url}, {"notes", 3}, {"sha256", digest}}) << "1.9"
+        << std::optional<UpdateInfo>(numeric);
     const std::optional<UpdateInfo> none;
-    QTest::newRow("same version") << json({{"version", "1.2.0"}, {"url", url}}) << "1.2.0" << none;
-    QTest::newRow("older version") << json({{"version", "1.1.0"}, {"url", url}}) << "1.2.0" << none;
+    // An installer that cannot be checked is never run, so it is not offered either.
+    QTest::newRow("digest absent") << json({{"version", "1.2.0"}, {"url", url}}) << "1.0.0" << none;
+    QTest::newRow("digest empty") << json({{"version", "1.2.0"}, {"url", url}, {"sha256", ""}}) << "1.0.0"
+                                  << none;
+    QTest::newRow("digest too short")
+        << json({{"version", "1.2.0"}, {"url", url}, {"sha256", digest.left(63)}}) << "1.0.0" << none;
+    QTest::newRow("digest not hexadecimal")
+        << json({{"version", "1.2.0"}, {"url", url}, {"sha256", digest.left(63) + "g"}}) << "1.0.0" << none;
+    QTest::newRow("same version") << json({{"version", "1.2.0"}, {"url", url}, {"sha256", digest}}) << "1.2.0"
+                                  << none;
+    QTest::newRow("older version") << json({{"version", "1.1.0"}, {"url", url}, {"sha256", digest}})
+                                   << "1.2.0" << none;
     QTest::newRow("no manifest: 404") << QByteArray() << "1.0.0" << none;
     QTest::newRow("bad JSON") << QByteArray("{\"version\":\"1.2.0\",\"url\":") << "1.0.0" << none;
     QTest::newRow("not an object") << QByteArray("[\"1.2.0\"]") << "1.0.0" << none;
-    QTest::newRow("missing url") << json({{"version", "1.2.0"}, {"notes", "x"}}) << "1.0.0" << none;
-    QTest::newRow("empty url") << json({{"version", "1.2.0"}, {"url", ""}}) << "1.0.0" << none;
-    QTest::newRow("missing version") << json({{"url", url}}) << "1.0.0" << none;
+    QTest::newRow("missing url") << json({{"version", "1.2.0"}, {"notes", "x"}, {"sha256", digest}})
+                                 << "1.0.0" << none;
+    QTest::newRow("empty url") << json({{"version", "1.2.0"}, {"url", ""}, {"sha256", digest}}) << "1.0.0"
+                               << none;
+    QTest::newRow("missing version") << json({{"url", url}, {"sha256", digest}}) << "1.0.0" << none;
     QTest::newRow("not UTF-8") << QByteArray("{\"version\":\"1.2.0\",\"url\":\"\xff\xfe\"}") << "1.0.0"
                                << none;
   }
@@ -172,7 +202,9 @@ class TstUpdateService : public QObject {
   void silentFailures() {
     QFETCH(QString, host);
     QFETCH(bool, trustCa);
-    QVERIFY(_server->putManifest({{"version", "9.0.0"}, {"url", "https://127.0.0.1/x.exe"}}));
+    QVERIFY(_server->putManifest({{"version", "9.0.0"},
+                                  {"url", "https://127.0.0.1/x.exe"},
+                                  {"sha256", QString(64, QLatin1Char('a'))}}));
     UpdateService service;
     service.setDownloadHost(host.isEmpty() ? _server->host() : host);
     if (trustCa) service.addCaCertificates({_tls.cert});
@@ -184,7 +216,9 @@ class TstUpdateService : public QObject {
 
   // A service destroyed while asking never calls back.
   void destroyedWhileAsking() {
-    QVERIFY(_server->putManifest({{"version", "9.0.0"}, {"url", "https://127.0.0.1/x.exe"}}));
+    QVERIFY(_server->putManifest({{"version", "9.0.0"},
+                                  {"url", "https://127.0.0.1/x.exe"},
+                                  {"sha256", QString(64, QLatin1Char('a'))}}));
     bool called = false;
     {
       auto service = makeService("1.0.0");
@@ -221,6 +255,59 @@ class TstUpdateService : public QObject {
     QCOMPARE(progressed.isEmpty(), answer.isEmpty());
     QVERIFY(QDir(tmp.path()).isEmpty());
     QVERIFY(!download.isRunning());
+  }
+
+  // Code downloaded from the network is never run unchecked, even when handed an offer without a digest.
+  void downloadWithoutDigestRefused() {
+    QVERIFY(_server->put("tazra-setup.exe", installerBytes(1000)));
+    QTemporaryDir tmp;
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.addCaCertificates({_tls.cert});
+    UpdateDownloader download(ssl);
+    download.setFolder(tmp.path());
+    QSignalSpy failed(&download, &UpdateDownloader::failed);
+    download.start({"1.4.0", "", _server->url("tazra-setup.exe"), QString()});
+    QVERIFY(failed.wait(10000));
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("لا يوجد رمز تحقق للملف"));
+    QVERIFY(QDir(tmp.path()).isEmpty());
+  }
+
+  // After the installer starts the program ends: through the host when one takes the request (a host with
+  // its own message loop never sees Qt's exit), otherwise by ending Qt's event loop with the code.
+  void exitProgram_data() {
+    QTest::addColumn<int>("host");  // 0: none, 1: without the request (older host), 2: with it
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("loopExit");  // 42: the loop went on until the test ended it
+    QTest::newRow("host takes the request") << 2 << 1 << 1 << 42;
+    QTest::newRow("host refuses: Qt's exit") << 2 << 0 << 1 << 7;
+    QTest::newRow("older host: Qt's exit") << 1 << 1 << 0 << 7;
+    QTest::newRow("no host: Qt's exit") << 0 << 1 << 0 << 7;
+  }
+  void exitProgram() {
+    QFETCH(int, host);
+    QFETCH(int, answer);
+    QFETCH(int, requests);
+    QFETCH(int, loopExit);
+    int engine = 0;
+    TazraAppHost description{};
+    description.struct_size = host == 2 ? sizeof(TazraAppHost) : offsetof(TazraAppHost, request_close);
+    description.engine = &engine;
+    description.request_close = &requestClose;
+    HostLink::install(host ? &description : nullptr);
+    closeRequests = 0;
+    closeAnswer = answer;
+    closeEngine = nullptr;
+    QTimer::singleShot(0, [] { InstallerLauncher::system().exitProgram(7); });
+    QTimer stop;
+    stop.setSingleShot(true);
+    connect(&stop, &QTimer::timeout, [] { QCoreApplication::exit(42); });
+    stop.start(500);
+    const int code = QCoreApplication::exec();
+    HostLink::install(nullptr);
+    QCOMPARE(code, loopExit);
+    QCOMPARE(closeRequests, requests);
+    if (requests) QCOMPARE(closeEngine, static_cast<void*>(&engine));
   }
 
   void buildSettings() {

@@ -297,6 +297,19 @@ class WindowsHostTest : public QObject {
     verifyClosedCleanly(run);  // closing a window never shown still ends the program with 0
   }
 
+  // The game library's request to end the program (the installer has started) closes the window and ends
+  // the host with 0, as the player's close does; Qt's own exit could not end the host's message loop.
+  void closesWhenTheGameLibraryAsks() {
+    const Run run = drive("request_close", install_);
+    QCOMPARE(run.value("visible"), QString("1"));
+    QVERIFY2(run.indexOf("close_callback_set") >= 0, qPrintable(run.log.join('\n')));
+    QVERIFY(run.indexOf("close_callback_set") < run.indexOf("force_redraw"));
+    QCOMPARE(run.value("request_answer"), QString("1"));
+    QCOMPARE(run.logWith("close_requested").size(), 1);
+    QVERIFY(run.indexOf("close_requested") < run.indexOf("view_destroy"));
+    verifyClosedCleanly(run);
+  }
+
   void failedStartExitsWithOneWithoutWindow_data() {
     QTest::addColumn<QStringList>("without");
     QTest::addColumn<QString>("engineFailure");

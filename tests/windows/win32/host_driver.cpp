@@ -1,7 +1,7 @@
 // Runs tazra_desktop under Wine the way a player would and reports what it saw, one "key value" line each,
 // for tst_windows_host to check. Arguments may carry %uXXXX escapes for UTF-16 code units (lone surrogates
 // included, which no Unix command line can carry) and %% for a percent sign.
-//   host_driver run|hidden|fail|console HOST_EXE [ARGUMENTS...]
+//   host_driver run|hidden|fail|console|request_close HOST_EXE [ARGUMENTS...]
 //   host_driver theme HOST_EXE dark|light|none dark|light|none
 //   host_driver resources|debugger EXE
 #include <windows.h>
@@ -168,8 +168,9 @@ void settle(HWND window) {
   ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
 }
 
-void finish(Host& host, HWND window) {
-  if (window && ::IsWindow(window)) ::PostMessageW(window, WM_CLOSE, 0, 0);
+// `close`: close the window as the player would; otherwise the host has to end by itself.
+void finish(Host& host, HWND window, bool close = true) {
+  if (close && window && ::IsWindow(window)) ::PostMessageW(window, WM_CLOSE, 0, 0);
   DWORD code = 0;
   if (exited(host, 15000)) {
     ::GetExitCodeProcess(host.process.hProcess, &code);
@@ -261,6 +262,22 @@ int fail(Host& host) {
   report("visible_seen", visibleSeen ? "1" : "0");
   report("window_seen", windowSeen ? "1" : "0");
   finish(host, nullptr);
+  return 0;
+}
+
+// Once the window is on screen, the view asks the host to end the program, as the game library does when
+// the installer it started takes over; nobody closes the window.
+int requestClose(Host& host) {
+  HWND window = waitForWindow(host);
+  report("window", window ? "1" : "0");
+  bool shown = false;
+  for (DWORD waited = 0; window && waited < kStartTimeoutMs && !(shown = ::IsWindowVisible(window));
+       waited += 20) {
+    ::Sleep(20);
+  }
+  report("visible", shown ? "1" : "0");
+  if (window) report("request_answer", std::to_string(::SendMessageW(window, kMessageRequestClose, 0, 0)));
+  finish(host, window, false);
   return 0;
 }
 
@@ -437,7 +454,8 @@ int console(const std::wstring& exe, const std::vector<std::wstring>& arguments)
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: host_driver run|hidden|fail|console|theme|debugger|resources EXE [ARGUMENTS...]\n");
+                 "usage: host_driver run|hidden|fail|console|request_close|theme|debugger|resources EXE "
+                 "[ARGUMENTS...]\n");
     return 2;
   }
   const std::wstring scenario = argv[1];
@@ -453,6 +471,7 @@ int wmain(int argc, wchar_t** argv) {
   if (scenario == L"run") return run(host);
   if (scenario == L"hidden") return hidden(host);
   if (scenario == L"fail") return fail(host);
+  if (scenario == L"request_close") return requestClose(host);
   std::fprintf(stderr, "host_driver: unknown scenario\n");
   return 2;
 }

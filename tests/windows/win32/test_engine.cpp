@@ -18,6 +18,8 @@
 struct TazraEngine {
   TazraFrameCallback frameCallback = nullptr;
   void* frameUserData = nullptr;
+  TazraCloseRequestCallback closeCallback = nullptr;
+  void* closeUserData = nullptr;
   bool registrars[64] = {};
 };
 
@@ -210,8 +212,9 @@ void TazraViewControllerForceRedraw(TazraViewController* controller) {
   ::SetTimer(controller->view.window, kFrameTimer, kFrameDelayMs, nullptr);
 }
 
-bool TazraViewControllerHandleTopLevelWindowProc(TazraViewController*, void* hwnd, unsigned int message,
-                                                 uintptr_t wparam, intptr_t lparam, intptr_t* result) {
+bool TazraViewControllerHandleTopLevelWindowProc(TazraViewController* controller, void* hwnd,
+                                                 unsigned int message, uintptr_t wparam, intptr_t lparam,
+                                                 intptr_t* result) {
   switch (message) {
     case WM_FONTCHANGE:
       logLine("offered_fontchange");
@@ -219,6 +222,13 @@ bool TazraViewControllerHandleTopLevelWindowProc(TazraViewController*, void* hwn
     case kMessageHandledByView:
       *result = kHandledByViewResult;
       return true;
+    case kMessageRequestClose: {
+      TazraEngine* engine = controller->engine;
+      logLine(engine->closeCallback ? "close_requested" : "close_request_refused");
+      if (engine->closeCallback) engine->closeCallback(engine->closeUserData);
+      *result = engine->closeCallback ? 1 : 0;
+      return true;
+    }
     case kMessageSimulateDpiChange: {
       // Windows' suggested rectangle travels by pointer, which a driver in another process cannot send.
       RECT suggested{static_cast<LONG>(LOWORD(wparam)), static_cast<LONG>(HIWORD(wparam)),
@@ -247,6 +257,13 @@ void TazraEngineSetNextFrameCallback(TazraEngine* engine, TazraFrameCallback cal
   logLine("frame_callback_set");
   engine->frameCallback = callback;
   engine->frameUserData = user_data;
+}
+
+void TazraEngineSetCloseRequestCallback(TazraEngine* engine, TazraCloseRequestCallback callback,
+                                        void* user_data) {
+  logLine("close_callback_set");
+  engine->closeCallback = callback;
+  engine->closeUserData = user_data;
 }
 
 void TazraEngineReloadSystemFonts(TazraEngine*) {

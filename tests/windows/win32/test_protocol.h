@@ -11,6 +11,9 @@ constexpr LRESULT kHandledByViewResult = 0x4242;
 // (lparam) to the top-level window.
 constexpr UINT kMessageSimulateDpiChange = WM_APP + 0x43;
 
+// The view acts as the game library asking the host to end the program (an installer takes over).
+constexpr UINT kMessageRequestClose = WM_APP + 0x44;
+
 constexpr const wchar_t kTestViewClass[] = L"TAZRA_TEST_ENGINE_VIEW";
 
 #endif
