@@ -2,9 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,10 +31,8 @@ QPushButton* answerButton(const QString& label, const QString& name, QWidget* pa
 
 }  // namespace
 
-GenderDialog::GenderDialog(QWidget* screen) : QWidget(screen) {
+GenderDialog::GenderDialog(QWidget* screen) : OverlayDialog(screen) {
   setObjectName(QStringLiteral("genderDialog"));
-  setLayoutDirection(Qt::RightToLeft);
-  setFocusPolicy(Qt::StrongFocus);
 
   _card = new QWidget(this);
   _card->setObjectName(QStringLiteral("genderCard"));
@@ -66,12 +62,9 @@ GenderDialog::GenderDialog(QWidget* screen) : QWidget(screen) {
   connect(_male, &QPushButton::clicked, this, [this] { choose(QStringLiteral("male")); });
   connect(_female, &QPushButton::clicked, this, [this] { choose(QStringLiteral("female")); });
 
-  screen->installEventFilter(this);
-  setGeometry(screen->rect());
-  _place();
-  raise();
-  show();
-  _male->setFocus();
+  // No cancelling button: Escape leaves the question open.
+  setDefaultButton(_male);
+  present();
 }
 
 void GenderDialog::choose(const QString& gender) {
@@ -86,30 +79,9 @@ QRect GenderDialog::cardRect() const {
   return QRect((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
-void GenderDialog::_place() {
+void GenderDialog::place() {
   _card->setGeometry(cardRect());
   update();
-}
-
-bool GenderDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parent() && event->type() == QEvent::Resize) {
-    setGeometry(parentWidget()->rect());
-    _place();
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-void GenderDialog::mousePressEvent(QMouseEvent* event) {
-  // The veil swallows every tap: the question stays until it is answered.
-  event->accept();
-}
-
-void GenderDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 void GenderDialog::closeEvent(QCloseEvent* event) {

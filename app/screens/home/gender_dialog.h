@@ -2,12 +2,12 @@
 // "اختر جنسك": asked once of a player without a gender, drawn over the home screen like our other
 // dialogs (a veil and a card). Neither a tap outside the card nor Escape dismisses it: only an answer does.
 
-#include <QWidget>
+#include "elements/overlay_dialog.h"
 
 class QLabel;
 class QPushButton;
 
-class GenderDialog : public QWidget {
+class GenderDialog : public OverlayDialog {
   Q_OBJECT
  public:
   // Shown at once over `screen`, covering it.
@@ -26,15 +26,11 @@ class GenderDialog : public QWidget {
   void finished();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void place() override;
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void _place();
-
   QString _answer;
   QWidget* _card = nullptr;
   QPushButton* _male = nullptr;
