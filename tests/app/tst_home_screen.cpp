@@ -301,6 +301,26 @@ class TstHomeScreen : public QObject {
     QCOMPARE(panels.games().first().p1Name, QStringLiteral("لاعب"));
     QCOMPARE(panels.games().at(3).spectators, 3);
   }
+
+  // Rows replaced by an answer go at once, not when the deferred delete runs: the empty-state line
+  // must not be painted under the first rows.
+  void replacedRowsVanishAtOnce() {
+    LivePanels panels(nullptr);
+    panels.resize(460, 500);
+    panels.setAttribute(Qt::WA_DontShowOnScreen);
+    panels.show();
+    const QString empty = QStringLiteral("لا متصدرون بعد — العب مباراة مصنّفة لتظهر هنا");
+    auto visibleEmptyLines = [&] {
+      int n = 0;
+      for (QLabel* l : panels.findChildren<QLabel*>())
+        if (l->text() == empty && l->isVisible()) ++n;
+      return n;
+    };
+    QCOMPARE(visibleEmptyLines(), 1);
+    panels.handle(QJsonObject{{"type", "leaderboard"},
+                              {"entries", QJsonArray{QJsonObject{{"rank", 1}, {"name", "a"}, {"rp", 10}}}}});
+    QCOMPARE(visibleEmptyLines(), 0);
+  }
 };
 
 QTEST_MAIN(TstHomeScreen)

@@ -17,7 +17,11 @@ namespace {
 
 void clear(QVBoxLayout* box) {
   while (QLayoutItem* item = box->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    // Hidden at once: until the deferred delete runs, an old row would still paint under the new ones.
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
 }
