@@ -35,6 +35,7 @@ void AppSession::start(std::function<void()> done) {
     connect(&_online, &OnlineService::messages, &_profile, &ProfileState::handle);
     connect(&_online, &OnlineService::messages, &_notifications, &NotificationsState::handle);
     connect(&_online, &OnlineService::messages, this, &AppSession::_handleIdentityMsg);
+    connect(&_online, &OnlineService::messages, this, &AppSession::_trackMatch);
     connect(&_online, &OnlineService::connection, this, &AppSession::_onConnection);
     _watchNetwork();
   }
@@ -66,6 +67,7 @@ void AppSession::networkReturned() {
 }
 
 void AppSession::_onConnection(ConnState state) {
+  if (state == ConnState::disconnected) _pendingMatch.reset();
   // A drop, or an attempt that failed or timed out: another attempt once the pause is over.
   if (state != ConnState::disconnected || _online.isConnected() || _online.isConnecting()) return;
   _retry.start(_backoff.next());
@@ -89,6 +91,17 @@ void AppSession::_handleIdentityMsg(const QJsonObject& message) {
   _backoff.reset();
   if (json_read::flag(message, "resetGender")) _clearGenderLocal();
   if (json_read::flag(message, "authInvalid")) _clearAuthLocal();
+}
+
+void AppSession::_trackMatch(const QJsonObject& message) {
+  const QString type = json_read::text(message, "type");
+  if (type == QLatin1String("match_found")) {
+    _pendingMatch = message;
+  } else if (_pendingMatch && (type == QLatin1String("game_over") || type == QLatin1String("opponent_disconnected"))) {
+    // Only the end of that game drops it; a message naming another game leaves it be.
+    const QString id = json_read::text(message, "gameId");
+    if (id.isEmpty() || id == json_read::text(*_pendingMatch, "gameId")) _pendingMatch.reset();
+  }
 }
 
 void AppSession::_clearAuthLocal() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "models/identity.h"
 #include "services/identity_service.h"
@@ -50,6 +51,12 @@ class AppSession : public QObject {
   // reachability reports where the platform gives them.
   void networkReturned();
 
+  // The last "match_found" that no screen has taken yet: after a restart the server re-announces the game
+  // the player is in as soon as hello is through, which may be before the home screen exists. Dropped when
+  // that game ends or when the connection closes (a reconnection announces it again).
+  std::optional<QJsonObject> pendingMatch() const { return _pendingMatch; }
+  std::optional<QJsonObject> takePendingMatch() { return std::exchange(_pendingMatch, std::nullopt); }
+
   // Each setter answers false when the store refused the write (the record is then unchanged) or when
   // its condition did not hold.
   bool enterAsGuest();
@@ -72,6 +79,7 @@ class AppSession : public QObject {
  private:
   Identity& _ensureIdentity();
   void _handleIdentityMsg(const QJsonObject& message);
+  void _trackMatch(const QJsonObject& message);
   void _clearAuthLocal();
   void _clearGenderLocal();
   void _identityChanged(bool tellServer);
@@ -84,6 +92,7 @@ class AppSession : public QObject {
   NotificationsState _notifications;
   std::shared_ptr<Identity> _identity;
   int _identityRevision = 0;
+  std::optional<QJsonObject> _pendingMatch;
   bool _subscribed = false;
   bool _connecting = false;  // this session's own connect is under way
   QList<std::function<void()>> _startWaiters;

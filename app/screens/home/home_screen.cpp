@@ -24,7 +24,9 @@
 #include "play_tile.h"
 #include "pulse_effect.h"
 #include "screens/game/ai_level_screen.h"
+#include "screens/common/coming_soon.h"
 #include "screens/game/game_screen.h"
+#include "screens/lobby/lobby_screen.h"
 #include "screens/notifications/notification_bell.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/update/update_check.h"
@@ -76,8 +78,7 @@ HomeScreen::HomeScreen(AppSession* session, QWidget* parent)
     _refreshCard();
     _maybeAskGender();
   });
-  // match_found, challenge and the update check arrive with the online game screen and the update
-  // service.
+  connect(&_session->online(), &OnlineService::messages, this, &HomeScreen::handleMessage);
   _desktop = isDesktopLayout(this);
   _build();
 }
@@ -130,36 +131,43 @@ void HomeScreen::play(PlayWay way) {
     case PlayWay::computer:
       openAiLevelScreen(this);
       break;
-    case PlayWay::online:   // the lobby comes with online play
-    case PlayWay::friend_:  // the friends screen comes with friends
+    case PlayWay::online:
+      openLobbyScreen(this, _session);
+      break;
+    case PlayWay::friend_:
+      showComingSoon(this, QStringLiteral("قائمة الأصدقاء"));
       break;
   }
 }
 
 void HomeScreen::onTab(int index) {
   if (index <= 0 || index > 4) return;
-  // Friends, store and tournaments arrive with their own screens; only settings opens today.
-  QWidget* screen = nullptr;
-  if (index == SettingsScreen::kSection) screen = new SettingsScreen;
-  Navigator* nav = Navigator::of(this);
-  if (!screen || !nav) {
-    delete screen;
+  // Friends, store and tournaments arrive with their own screens; until then they say so.
+  if (index != SettingsScreen::kSection) {
+    static const char* const kSoon[] = {"", "الأصدقاء", "المتجر", "البطولات"};
+    showComingSoon(this, QString::fromUtf8(kSoon[index]));
     return;
   }
+  Navigator* nav = Navigator::of(this);
+  if (!nav) return;
   _selectedTab = index;
   _refreshNav();
-  if (!_watchingRoutes) {
-    _watchingRoutes = true;
-    // A section may replace itself with another; home is highlighted again once none is open.
-    connect(nav, &Navigator::routesChanged, this, [this, nav] {
-      if (nav->depth() <= 1 && _selectedTab != 0) {
-        _selectedTab = 0;
-        _refreshNav();
-      }
-      _maybeAskGender();
-    });
-  }
-  nav->push(screen);
+  _watchRoutes();
+  nav->push(new SettingsScreen);
+}
+
+void HomeScreen::_watchRoutes() {
+  Navigator* nav = Navigator::of(this);
+  if (_watchingRoutes || !nav) return;
+  _watchingRoutes = true;
+  // A section may replace itself with another; home is highlighted again once none is open.
+  connect(nav, &Navigator::routesChanged, this, [this, nav] {
+    if (nav->depth() <= 1 && _selectedTab != 0) {
+      _selectedTab = 0;
+      _refreshNav();
+    }
+    _maybeAskGender();
+  });
 }
 
 QString HomeScreen::cardName() const {
@@ -282,7 +290,15 @@ QWidget* HomeScreen::_buildDesktop() {
     if (way == PlayWay::online) _onlineTile = tile;
     tiles.append(tile);
   }
-  col->addWidget(new DesktopPlayArea(tiles, new LivePanels(&_session->online())), 1);
+  auto* panels = new LivePanels(&_session->online());
+  // The leaderboard and spectate screens come with their own issue; until then the links say so.
+  connect(panels, &LivePanels::showAllLeaders, this,
+          [this] { showComingSoon(this, QStringLiteral("لوحة المتصدرين")); });
+  connect(panels, &LivePanels::showAllGames, this,
+          [this] { showComingSoon(this, QStringLiteral("مشاهدة المباريات")); });
+  connect(panels, &LivePanels::gameTapped, this,
+          [this](const QString&) { showComingSoon(this, QStringLiteral("مشاهدة المباريات")); });
+  col->addWidget(new DesktopPlayArea(tiles, panels), 1);
   row->addWidget(scrolling(main), 1);
   return page;
 }
@@ -348,7 +364,7 @@ void HomeScreen::_onProfileChanged() {
 
 void HomeScreen::_maybeAskGender() {
   const Identity* id = _session->identity();
-  if (!id || id->gender || _inGame || _genderDialog || !isTop() || !isVisible()) return;
+  if (!id || id->gender || _inGame || _challenge || _genderDialog || !isTop() || !isVisible()) return;
   auto* dialog = new GenderDialog(this);
   _genderDialog = dialog;
   QPointer<HomeScreen> self(this);
@@ -389,6 +405,8 @@ void HomeScreen::showEvent(QShowEvent* event) {
   QPointer<HomeScreen> self(this);
   QTimer::singleShot(0, this, [self] {
     if (!self) return;
+    // A game the server announced before this screen existed (a restart in the middle of a game).
+    if (std::optional<QJsonObject> match = self->_session->takePendingMatch()) self->_onMatchFound(*match);
     self->_onProfileChanged();
     self->_session->start([self] {
       if (self) self->_maybeAskGender();

@@ -3,6 +3,7 @@
 // the five main sections. A phone layout (logo header, gold buttons, bottom bar) and a desktop layout
 // (side rail, play tiles, live panels); resizing across the threshold switches layout, keeping the state.
 
+#include <QJsonObject>
 #include <QMargins>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -11,6 +12,7 @@
 #include "gender_dialog.h"
 
 class AppSession;
+class ChallengeDialog;
 class GoldButton;
 class PlayTile;
 
@@ -49,6 +51,13 @@ class HomeScreen : public QWidget {
   QString cardSubtitle() const;
   QString cardName() const;
 
+  // The two server messages the home screen answers wherever the player is: "match_found" opens the
+  // online game above every screen (once: ignored while a game is open), "challenge" asks the player.
+  void handleMessage(const QJsonObject& message);
+  ChallengeDialog* challengeDialog() const { return _challenge; }
+  // The online game opened by "match_found", while it is open.
+  QWidget* onlineGame() const { return _game; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -65,6 +74,9 @@ class HomeScreen : public QWidget {
   void _onPulse(double progress);
   void _onProfileChanged();
   void _maybeAskGender();
+  void _onMatchFound(const QJsonObject& message);
+  void _onChallenge(const QJsonObject& message);
+  void _watchRoutes();
 
   AppSession* _session;
   int _selectedTab = 0;
@@ -76,6 +88,8 @@ class HomeScreen : public QWidget {
   double _pulseValue = 0;
   QVariantAnimation _pulse;
   QPointer<GenderDialog> _genderDialog;
+  QPointer<ChallengeDialog> _challenge;
+  QPointer<QWidget> _game;
 
   QWidget* _page = nullptr;
   QWidget* _cardHolder = nullptr;

@@ -2,10 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 #include "elements/gold_text.h"
 #include "elements/golden_frame.h"
+#include "elements/kit_paint.h"
 #include "elements/player_avatar.h"
 #include "models/json_read.h"
 #include "models/rank.h"
@@ -14,6 +16,31 @@
 #include "theme.h"
 
 namespace {
+
+// A whole row that acts as one button: tapped with the mouse or pressed with the keyboard.
+class RowButton : public QAbstractButton {
+ public:
+  RowButton() {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+  }
+  QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+  QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!underMouse() && !hasFocus()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (underMouse()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(255, 246, 213, 28));
+      p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
+    if (hasFocus()) paintFocusRing(&p, QRectF(rect()).adjusted(1, 1, -1, -1), 8);
+  }
+};
 
 void clear(QVBoxLayout* box) {
   while (QLayoutItem* item = box->takeAt(0)) {
@@ -27,7 +54,7 @@ void clear(QVBoxLayout* box) {
 }
 
 // A panel: a gold title, "عرض الكل" at the far end, and the rows below.
-GoldenFrame* panel(const QString& title, QVBoxLayout** rows, QWidget* parent) {
+GoldenFrame* panel(const QString& title, QVBoxLayout** rows, QPushButton** showAll, QWidget* parent) {
   auto* content = new QWidget;
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(0, 0, 0, 0);
@@ -38,7 +65,6 @@ GoldenFrame* panel(const QString& title, QVBoxLayout** rows, QWidget* parent) {
   style.alignment =
       Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;  // the right edge, whatever the direction
   header->addWidget(new GoldText(title, style, content), 1);
-  // The leaderboard and spectate screens come later; the button is shown but leads nowhere yet.
   auto* all = new QPushButton(QStringLiteral("عرض الكل"), content);
   all->setFlat(true);
   all->setFont(cairoFont(13, 700));
@@ -48,6 +74,7 @@ GoldenFrame* panel(const QString& title, QVBoxLayout** rows, QWidget* parent) {
       "QPushButton { color: #F5D58A; border: 2px solid transparent; border-radius: 8px; padding: 0 4px; }"
       "QPushButton:focus { border-color: #FFF6D5; outline: none; }"));
   header->addWidget(all);
+  *showAll = all;
   col->addLayout(header);
   *rows = new QVBoxLayout;
   (*rows)->setSpacing(4);
@@ -72,8 +99,14 @@ LivePanels::LivePanels(OnlineService* online, QWidget* parent) : QWidget(parent)
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(4);
-  col->addWidget(panel(QStringLiteral("المتصدرون"), &_leaderRows, this));
-  col->addWidget(panel(QStringLiteral("مباريات جارية الآن"), &_gameRows, this));
+  QPushButton* allLeaders = nullptr;
+  QPushButton* allGames = nullptr;
+  col->addWidget(panel(QStringLiteral("المتصدرون"), &_leaderRows, &allLeaders, this));
+  col->addWidget(panel(QStringLiteral("مباريات جارية الآن"), &_gameRows, &allGames, this));
+  allLeaders->setObjectName(QStringLiteral("leadersShowAll"));
+  allGames->setObjectName(QStringLiteral("gamesShowAll"));
+  connect(allLeaders, &QPushButton::clicked, this, &LivePanels::showAllLeaders);
+  connect(allGames, &QPushButton::clicked, this, &LivePanels::showAllGames);
   col->addStretch(1);
   _showLeaders();
   _showGames();
@@ -189,7 +222,10 @@ void LivePanels::_showGames() {
     return;
   }
   for (const LiveGameRow& g : _games) {
-    auto* row = new QWidget;
+    auto* row = new RowButton;
+    row->setObjectName(QStringLiteral("liveGame"));
+    const QString id = g.gameId;
+    connect(row, &QAbstractButton::clicked, this, [this, id] { emit gameTapped(id); });
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 2, 0, 2);
     h->setSpacing(6);
@@ -207,6 +243,7 @@ void LivePanels::_showGames() {
       h->addWidget(textLabel(QStringLiteral("👁 ") + QString::number(g.spectators), 12, 400,
                              TazraPalette::mutedSand, row));
     h->addWidget(iconLabel(QStringLiteral("play_circle_outline"), 20, TazraPalette::lightGold, row));
+    for (QWidget* child : row->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
     _gameRows->addWidget(row);
   }
 }

@@ -46,6 +46,13 @@ class LivePanels : public QWidget {
   void refresh();
   void handle(const QJsonObject& message);
 
+ signals:
+  // "عرض الكل" of the leaders panel and of the live-games panel.
+  void showAllLeaders();
+  void showAllGames();
+  // A live game's row was tapped (or pressed with the keyboard).
+  void gameTapped(const QString& gameId);
+
  private:
   void _showLeaders();
   void _showGames();

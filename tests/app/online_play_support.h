@@ -1,0 +1,96 @@
+#pragma once
+// Whole players for the online tests: each with its own preference store, session, app shell and home
+// screen, talking to a real tazra_server on loopback; and moves played the way a player plays them, by taps
+// on the board widget.
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app.h"
+#include "elements/board_geometry.h"
+#include "move_generator.h"
+#include "navigator.h"
+#include "online_test_support.h"
+#include "screens/game/framed_board.h"
+#include "screens/game/online_game_screen.h"
+#include "screens/home/home_screen.h"
+#include "services/app_session.h"
+
+namespace online_play {
+
+struct Player {
+  std::unique_ptr<AppSession> session;
+  std::unique_ptr<TazraApp> app;
+  HomeScreen* home = nullptr;
+
+  Navigator* nav() const { return app->navigator(); }
+  QWidget* top() const { return nav()->current(); }
+  // The online game in front, if any.
+  OnlineGameScreen* game() const { return qobject_cast<OnlineGameScreen*>(top()); }
+  QString publicId() const { return session->profile().publicId(); }
+};
+
+// A guest who entered before and chose a gender, so the home screen opens without questions.
+inline PreferenceStore guestStore(const QString& path, const QString& name) {
+  const PreferenceStore store = PreferenceStore::file(path);
+  store.write({{QStringLiteral("tazra_entered"), QVariant(true)},
+               {QStringLiteral("tazra_player_name"), QVariant(name)},
+               {QStringLiteral("tazra_player_gender"), QVariant(QStringLiteral("male"))}});
+  return store;
+}
+
+// Starts the player against `host` and waits until the server has sent the profile.
+inline std::unique_ptr<Player> makePlayer(const online_test::TlsFixture& tls, const QString& host,
+                                          const PreferenceStore& store, QSize size = {1280, 800}) {
+  auto p = std::make_unique<Player>();
+  p->session = std::make_unique<AppSession>(IdentityService(store));
+  p->session->online().setServerHost(host);
+  p->session->online().addCaCertificates({tls.cert});
+  // Short pauses: the tests drop connections on purpose.
+  p->session->setReconnectDelays(200, 1000);
+  bool started = false;
+  p->session->start([&] { started = true; });
+  if (!QTest::qWaitFor([&] { return started; }, 10000)) return nullptr;
+  Player* raw = p.get();
+  p->app = std::make_unique<TazraApp>([raw] {
+    raw->home = new HomeScreen(raw->session.get());
+    return raw->home;
+  });
+  p->app->resize(size);
+  p->app->show();
+  if (!QTest::qWaitFor([&] { return raw->home && !raw->publicId().isEmpty(); }, 10000)) return nullptr;
+  return p;
+}
+
+// The centre of node (r, c) in the board widget of `screen`.
+inline QPoint pointOf(GameScreen& screen, int r, int c) {
+  FramedBoardView* board = screen.boardArea()->board();
+  const QRectF rect = board->boardRect();
+  const BoardGeometry g = BoardGeometry::forCanvas(rect.size(), screen.flipBoard());
+  return (rect.topLeft() + g.pointOf(r, c)).toPoint();
+}
+
+inline void tap(GameScreen& screen, int r, int c) {
+  QTest::mouseClick(screen.boardArea()->board(), Qt::LeftButton, {}, pointOf(screen, r, c));
+}
+
+// Plays `move` by taps: the piece, then every landing of the chain.
+inline void tapMove(GameScreen& screen, const Move& move) {
+  tap(screen, move.fromR, move.fromC);
+  if (move.path.empty()) {
+    tap(screen, move.toR, move.toC);
+    return;
+  }
+  for (const Node& n : move.path) tap(screen, n.r, n.c);
+}
+
+// The first legal move of the side to move in the screen's position.
+inline std::optional<Move> firstMove(GameScreen& screen) {
+  const GameState& s = screen.controller().state;
+  const std::vector<Move> moves = MoveGenerator::allLegalMoves(s, s.currentPlayer);
+  if (moves.empty()) return std::nullopt;
+  return moves.front();
+}
+
+}  // namespace online_play
