@@ -63,5 +63,6 @@ std::optional<GameConfig> GameConfig::fromMatchFound(const QJsonObject& message,
   config.youStart = json_read::flag(message, QStringLiteral("youStart"));
   config.ranked = json_read::flag(message, QStringLiteral("ranked"));
   config.room = json_read::optionalText(message, QStringLiteral("room"), false);
+  config.gameId = json_read::optionalText(message, QStringLiteral("gameId"), false);
   return config;
 }

@@ -37,6 +37,8 @@ struct GameConfig {
   int secondsPerMove = 0;  // 0: no move timer
   bool ranked = false;
   std::optional<QString> room;  // room style id
+  // The server's id of the game; messages naming another game are not for this screen.
+  std::optional<QString> gameId;
 
   // The strength chooser's tile for `level`: the local player is player 1 and moves first.
   static GameConfig vsComputer(AiLevel level);

@@ -61,6 +61,9 @@ void OnlineService::cancelQueue() {
 void OnlineService::sendMove(const Move& move) {
   _send(QStringLiteral("move"), {{"move", move.toJson()}});
 }
+void OnlineService::getState() {
+  _send(QStringLiteral("get_state"));
+}
 void OnlineService::resign() {
   _send(QStringLiteral("resign"));
 }

@@ -74,6 +74,8 @@ class OnlineService : public QObject {
   void queueRandom(bool ranked = false);
   void cancelQueue();
   void sendMove(const Move& move);
+  // Asks for the position of the player's game; answered by "state".
+  void getState();
   void resign();
   void sendChat(const QString& text);
   void sendReaction(const QString& emoji);

@@ -60,6 +60,7 @@ class TstGameConfig : public QObject {
     QCOMPARE(config->ranked, false);
     QCOMPARE(config->youStart, false);
     QCOMPARE(config->room, OptText());
+    QCOMPARE(config->gameId, OptText());
     QCOMPARE(config->aiLevel, AiLevel::medium);
     QCOMPARE(config->aiPlayer, 2);
     QVERIFY(!config->opponentPublicId && !config->opponentAvatar && !config->opponentTitle &&
@@ -69,7 +70,7 @@ class TstGameConfig : public QObject {
   void fullMessage() {
     const auto config = GameConfig::fromMatchFound(json(R"({
         "type":"match_found","yourPlayer":1,"youStart":true,"rounds":3,"secondsPerMove":15,
-        "ranked":true,"room":"room_oasis",
+        "ranked":true,"room":"room_oasis","gameId":"g42",
         "opponent":{"name":"سالم","publicId":"P-77","avatar":"av_3","title":"title_sheikh",
                     "gender":"male","skin":"stick_fire+dung_moon","frame":"frame_gold"}})"),
                                                    kConnection);
@@ -80,6 +81,7 @@ class TstGameConfig : public QObject {
     QCOMPARE(config->secondsPerMove, 15);
     QVERIFY(config->ranked);
     QCOMPARE(config->room, OptText("room_oasis"));
+    QCOMPARE(config->gameId, OptText("g42"));
     QCOMPARE(config->opponentName, QStringLiteral("سالم"));
     QCOMPARE(config->opponentPublicId, OptText("P-77"));
     QCOMPARE(config->opponentAvatar, OptText("av_3"));

@@ -152,6 +152,7 @@ void GameScreen::tapNode(int r, int c) {
   const GameSound sound = _controller.tap(r, c);
   rebuild();
   _play(sound);
+  afterTap();
   if (_controller.isOver())
     onGameOver();
   else
@@ -282,6 +283,7 @@ void GameScreen::rebuild() {
   _soundTile->setIconName(muted ? QStringLiteral("volume_off") : QStringLiteral("volume_up"));
   _soundTile->setLabel(muted ? QStringLiteral("مكتوم") : QStringLiteral("الصوت"));
   _soundTile->setActive(!muted);
+  rebuildExtras();
 }
 
 void GameScreen::paintEvent(QPaintEvent*) {
@@ -364,8 +366,11 @@ void GameScreen::_layoutWide() {
 }
 
 void GameScreen::_layoutControls(const QRect& row) {
-  constexpr int kTileW = 76, kTileH = 64, kGap = 10;
+  constexpr int kTileH = 64;
   const int n = int(_controls.size());
+  // Many controls (online) share a narrow row: the tiles and gaps shrink to fit it.
+  const int kGap = n > 4 ? 6 : 10;
+  const int kTileW = n > 0 ? std::min(76, (row.width() - 16 - (n - 1) * kGap) / n) : 76;
   const int total = n * kTileW + std::max(0, n - 1) * kGap;
   // Right to left: the first control at the right.
   int x = row.center().x() + total / 2 - kTileW + 1;

@@ -54,7 +54,7 @@ class GameScreen : public QWidget, public BackHandler {
 
   bool aiThinking() const { return _aiThinking; }
   bool isAiTurn() const;
-  bool inputLocked() const;
+  virtual bool inputLocked() const;
   bool flipBoard() const;
   bool isWideLayout() const { return _wide; }
 
@@ -64,7 +64,7 @@ class GameScreen : public QWidget, public BackHandler {
   // still on its way and closing the end dialog.
   void restart();
   // Back button and "القائمة": leaves the screen (pops it from its navigator).
-  void leave();
+  virtual void leave();
   // Escape and the back action leave the game as the back button does.
   bool handleBack() override {
     leave();
@@ -100,8 +100,18 @@ class GameScreen : public QWidget, public BackHandler {
 
   // Redraws everything from the controller and the identity.
   void rebuild();
+  // What a mode adds to every redraw.
+  virtual void rebuildExtras() {}
+  // Runs after a tap was played and drawn, before the end of the game is handled.
+  virtual void afterTap() {}
   void maybeAiMove();
-  void onGameOver();
+  virtual void onGameOver();
+  bool isClosed() const { return _closed; }
+  // Lays every child out again (a mode's extras changed size).
+  void relayout() { _layoutChildren(); }
+  void playSound(GameSound sound) { _play(sound); }
+  SoundService& sound() const { return _sound(); }
+  std::optional<Identity> identity() const { return _identity(); }
   void showEndDialog(const QString& title, const QString& text, bool offerNewGame);
 
  private:

@@ -1,5 +1,6 @@
 #include "player_bar.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -54,6 +55,7 @@ void PlayerBar::setGender(const std::optional<QString>& gender) {
 void PlayerBar::setCount(int count) {
   if (_count == count) return;
   _count = count;
+  if (_badge) _badge->setGeometry(_badgeRect());
   update();
 }
 
@@ -83,6 +85,36 @@ void PlayerBar::setLeadingWidget(QWidget* widget) {
   update();
 }
 
+void PlayerBar::setSubtitle(const QString& subtitle) {
+  // Titles come from the server's records: plain text, bounded.
+  _subtitle = outside_text::cleaned(subtitle, outside_text::kNameChars);
+  update();
+}
+
+void PlayerBar::setBadgeWidget(QWidget* widget) {
+  delete _badge;
+  _badge = widget;
+  if (_badge) {
+    _badge->setParent(this);
+    _badge->setGeometry(_badgeRect());
+    _badge->show();
+  }
+  update();
+}
+
+QRectF PlayerBar::_countRect() const {
+  const QString countText = QString::number(_count);
+  const qreal countW = QFontMetricsF(cairoFont(18, 800)).horizontalAdvance(countText) + 8;
+  return QRectF(12, 0, countW, height());
+}
+
+QRect PlayerBar::_badgeRect() const {
+  if (!_badge) return {};
+  const QSize hint = _badge->sizeHint();
+  const int h = std::min(hint.height(), height() - 8);
+  return QRect(int(_countRect().right()) + 6, (height() - h) / 2, hint.width(), h);
+}
+
 QRectF PlayerBar::_leadingRect() const {
   // Right to left: the arrow mark stands at the right edge, the leading mark just inside it.
   const qreal h = height();
@@ -90,8 +122,18 @@ QRectF PlayerBar::_leadingRect() const {
   return QRectF(width() - 34 - d, (h - d) / 2, d, d);
 }
 
+bool PlayerBar::event(QEvent* event) {
+  // The badge changed its size hint: place it again and make room for it.
+  if (event->type() == QEvent::LayoutRequest && _badge) {
+    _badge->setGeometry(_badgeRect());
+    update();
+  }
+  return QWidget::event(event);
+}
+
 void PlayerBar::resizeEvent(QResizeEvent*) {
   if (_leading) _leading->setGeometry(_leadingRect().toRect());
+  if (_badge) _badge->setGeometry(_badgeRect());
 }
 
 void PlayerBar::paintEvent(QPaintEvent*) {
@@ -138,8 +180,7 @@ void PlayerBar::paintEvent(QPaintEvent*) {
   // The count at the far (left) end, in gold.
   const QFont countFont = cairoFont(18, 800);
   const QString countText = QString::number(_count);
-  const qreal countW = QFontMetricsF(countFont).horizontalAdvance(countText) + 8;
-  const QRectF countRect(12, 0, countW, height());
+  const QRectF countRect = _countRect();
   p.setFont(countFont);
   p.setPen(argb(TazraPalette::gold));
   p.drawText(countRect, Qt::AlignCenter, countText);
@@ -151,18 +192,38 @@ void PlayerBar::paintEvent(QPaintEvent*) {
   const bool hasGender = _gender && (*_gender == u"male" || *_gender == u"female");
   const qreal genderW = hasGender ? 22 : 0;
   const qreal nameRight = lead.left() - 10;
-  const qreal nameMax = std::max<qreal>(0, nameRight - countRect.right() - 10 - genderW);
+  const qreal endX = _badge && !_badge->isHidden() ? _badgeRect().right() : countRect.right();
+  const qreal nameMax = std::max<qreal>(0, nameRight - endX - 10 - genderW);
   const QString shown = fm.elidedText(shownName(), Qt::ElideRight, nameMax);
   const qreal nameW = std::min(nameMax, fm.horizontalAdvance(shown) + 2);
+  // With a subtitle the name takes the upper line.
+  const bool twoLines = !_subtitle.isEmpty();
+  const QRectF nameLine = twoLines ? QRectF(0, 2, width(), height() * 0.55) : QRectF(0, 0, width(), height());
   p.setFont(nameFont);
   p.setPen(mix(argb(TazraPalette::mutedSand), argb(kBrightText), _t));
   p.setLayoutDirection(Qt::RightToLeft);
-  p.drawText(QRectF(nameRight - nameW, 0, nameW, height()), Qt::AlignVCenter | Qt::AlignRight, shown);
+  p.drawText(QRectF(nameRight - nameW, nameLine.top(), nameW, nameLine.height()),
+             Qt::AlignVCenter | Qt::AlignRight, shown);
   if (hasGender) {
     const bool male = *_gender == u"male";
     p.setFont(iconFont(18));
     p.setPen(argb(male ? kMale : kFemale));
-    p.drawText(QRectF(nameRight - nameW - genderW, 0, genderW, height()), Qt::AlignCenter,
-               materialIcon(male ? u"male" : u"female"));
+    p.drawText(QRectF(nameRight - nameW - genderW, nameLine.top(), genderW, nameLine.height()),
+               Qt::AlignCenter, materialIcon(male ? u"male" : u"female"));
+  }
+  if (twoLines) {
+    const QRectF line(0, nameLine.bottom() - 4, width(), height() - nameLine.bottom() + 2);
+    const qreal trophyW = 16;
+    p.setFont(iconFont(13));
+    p.setPen(argb(TazraPalette::gold));
+    p.drawText(QRectF(nameRight - trophyW, line.top(), trophyW, line.height()), Qt::AlignCenter,
+               materialIcon(u"emoji_events"));
+    const QFont subFont = cairoFont(11, 600);
+    const qreal subMax = std::max<qreal>(0, nameRight - trophyW - 4 - endX - 10);
+    const QString sub = QFontMetricsF(subFont).elidedText(_subtitle, Qt::ElideRight, subMax);
+    p.setFont(subFont);
+    p.setPen(argb(TazraPalette::mutedSand));
+    p.drawText(QRectF(nameRight - trophyW - 4 - subMax, line.top(), subMax, line.height()),
+               Qt::AlignVCenter | Qt::AlignRight, sub);
   }
 }

@@ -29,6 +29,12 @@ class PlayerBar : public QWidget {
   // Replaces the side-coloured disc (the online screen puts the player's avatar there); the bar keeps
   // the widget laid out in the leading slot and does not take ownership of its lifetime beyond parenting.
   void setLeadingWidget(QWidget* widget);
+  QWidget* leadingWidget() const { return _leading; }
+  // A second line under the name, after a trophy (the player's title online); empty shows none.
+  void setSubtitle(const QString& subtitle);
+  QString subtitle() const { return _subtitle; }
+  // A small widget between the name and the count (the friend badge online), at its size hint.
+  void setBadgeWidget(QWidget* widget);
 
   QSize sizeHint() const override { return {320, 50}; }
   QSize minimumSizeHint() const override { return {160, 44}; }
@@ -36,9 +42,12 @@ class PlayerBar : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QRectF _leadingRect() const;
+  QRectF _countRect() const;
+  QRect _badgeRect() const;
 
   int _player;
   QString _name;
@@ -48,4 +57,6 @@ class PlayerBar : public QWidget {
   qreal _t = 0;  // 0 idle look .. 1 highlighted look
   QVariantAnimation _animation;
   QWidget* _leading = nullptr;
+  QString _subtitle;
+  QWidget* _badge = nullptr;
 };

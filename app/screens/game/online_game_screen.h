@@ -1,0 +1,156 @@
+#pragma once
+// The game screen in online mode: one game, or a series of rounds, against a remote player through the
+// game server. Taps play the local player's turns exactly as in local play and each completed turn goes
+// to the server; the opponent's moves, round results, timeouts and the end arrive as server messages.
+// The server referees: a move that does not fit the local position is never played, the screen asks for
+// the server's position instead. Around the board: avatars, the series bar with the move countdown,
+// chat, reactions, the friend badge, the room banner, and banners while either connection is away.
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+
+#include "game_screen.h"
+#include "online_fx/chat_msg.h"
+#include "resign_dialog.h"
+
+class AppSession;
+class ChatSheet;
+class FlightLayer;
+class FloatBubble;
+class FriendBadge;
+class GiftBurst;
+class Messenger;
+class OnlineService;
+class ReactionBar;
+class RoomBanner;
+class SeriesBar;
+class StatusBanner;
+struct GiftItem;
+
+class OnlineGameScreen : public GameScreen {
+  Q_OBJECT
+ public:
+  // `session` gives the identity, the profile mirror (friends) and the connection; null is the program's
+  // session. `env` replaces the sound service and the notification inbox in tests and pictures.
+  explicit OnlineGameScreen(GameConfig config, AppSession* session = nullptr, GameScreenEnv env = {},
+                            QWidget* parent = nullptr);
+  ~OnlineGameScreen() override;
+
+  bool onlineEnded() const { return _onlineEnded; }
+  int round() const { return _round; }
+  int myScore() const { return _myScore; }
+  int opponentScore() const { return _opponentScore; }
+  std::optional<int> secondsLeft() const { return _secondsLeft; }
+  // The countdown holds still while the opponent's connection is away.
+  bool countdownRunning() const { return _countdown.isActive(); }
+  // The board waits for the server's position after a move that did not fit it.
+  bool awaitingState() const { return _awaitingState; }
+  bool opponentAway() const { return _awaySeconds.has_value(); }
+  int unreadChat() const { return _unreadChat; }
+  const QList<ChatMsg>& chatMessages() const { return _chat; }
+  bool friendRequestSent() const { return _friendRequestSent; }
+  bool reactionsOpen() const { return _showReactions; }
+
+  SeriesBar* seriesBar() const { return _series; }
+  FloatBubble* floatBubble() const { return _float; }
+  // Null unless the game is in a known room style.
+  RoomBanner* roomBanner() const { return _roomBanner; }
+  StatusBanner* statusBanner() const { return _status; }
+  FriendBadge* friendBadge() const { return _friendBadge; }
+  ControlTile* reactionsTile() const { return _reactionsTile; }
+  ControlTile* giftsTile() const { return _giftsTile; }
+  ControlTile* chatTile() const { return _chatTile; }
+  ControlTile* voiceTile() const { return _voiceTile; }
+  ReactionBar* reactionBar() const { return _reactionBar; }
+  ChatSheet* chatSheet() const { return _chatSheet; }
+  FlightLayer* flightLayer() const { return _flights; }
+  GiftBurst* giftBurst() const { return _burst; }
+  Messenger* snack() const { return _snack; }
+  // The question asked before leaving a running game; null while not asked.
+  ResignDialog* resignDialog() const { return _resignDialog; }
+
+  bool inputLocked() const override;
+  // Before the end: asks whether to resign; after it: leaves.
+  void leave() override;
+
+  // One server message, as the connection's stream delivers it.
+  void handleMessage(const QJsonObject& message);
+  // The floating message bubble at the top of the screen body.
+  void floatMessage(const QString& text);
+
+ protected:
+  void rebuildExtras() override;
+  void afterTap() override;
+  void onGameOver() override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  OnlineService& _online() const;
+  void _buildControls();
+  void _buildExtras();
+  void _placeOverlays();
+  void _updateExtras();
+  void _updateFriendBadge();
+  void _updateStatus();
+  void _readScores(const QJsonObject& m);
+  void _resetTurnTimer(std::optional<int> from = std::nullopt);
+  void _tick();
+  void _endOnline(int winner, const QString& reason);
+  void _resignAndLeave();
+  void _closeResignDialog();
+  void _toggleReactions();
+  void _openChat();
+  void _flyEmoji(const QString& emoji, bool mine, double size, std::function<void()> onArrive = {});
+  void _showGift(const QString& from, const GiftItem& item);
+
+  // The messages, one handler per type.
+  void _onMoveApplied(const QJsonObject& m);
+  void _onState(const QJsonObject& m);
+  void _onRoundStart(const QJsonObject& m);
+  void _onGameOver(const QJsonObject& m);
+  void _onGiftReceived(const QJsonObject& m);
+  void _onChat(const QJsonObject& m);
+  void _onOpponentAway(const QJsonObject& m);
+  void _onOpponentBack(const QJsonObject& m);
+
+  AppSession* _session;
+  bool _onlineEnded = false;
+  bool _resigned = false;
+  int _round = 1;
+  int _myScore = 0;
+  int _opponentScore = 0;
+  std::optional<int> _secondsLeft;
+  QTimer _countdown;
+  bool _awaitingState = false;
+  std::optional<int> _awaySeconds;
+  QTimer _awayTimer;
+  bool _connectionLost = false;
+  bool _showReactions = false;
+  QList<ChatMsg> _chat;
+  int _unreadChat = 0;
+  bool _friendRequestSent = false;
+
+  SeriesBar* _series = nullptr;
+  ReactionBar* _reactionBar = nullptr;
+  FloatBubble* _float = nullptr;
+  RoomBanner* _roomBanner = nullptr;
+  StatusBanner* _status = nullptr;
+  FriendBadge* _friendBadge = nullptr;
+  ControlTile* _reactionsTile = nullptr;
+  ControlTile* _giftsTile = nullptr;
+  ControlTile* _chatTile = nullptr;
+  ControlTile* _voiceTile = nullptr;
+  ChatSheet* _chatSheet = nullptr;
+  FlightLayer* _flights = nullptr;
+  GiftBurst* _burst = nullptr;
+  Messenger* _snack = nullptr;
+  QPointer<ResignDialog> _resignDialog;
+};
+
+// The online game screen for `config`, pushed on the outermost navigator above `from`, over every other
+// screen. Null when `from` is not inside the app shell.
+OnlineGameScreen* openOnlineGameScreen(QWidget* from, const GameConfig& config,
+                                       AppSession* session = nullptr);

@@ -1,0 +1,22 @@
+#pragma once
+// Where the lobby leads beyond itself. Each link is one small function so the screen it opens can take
+// its place when that screen exists; until then it says the screen is coming rather than doing nothing.
+
+#include <QString>
+
+class AppSession;
+class QWidget;
+
+namespace lobby_links {
+
+// The account gate in front of ranked play: true when the player may go on.
+bool passRankedAccountGate(QWidget* from);
+void openLeaderboard(QWidget* from, AppSession* session);
+// On the list of live games, or straight on `gameId` when given.
+void openSpectate(QWidget* from, AppSession* session, const QString& gameId = QString());
+void openProfile(QWidget* from, AppSession* session);
+
+// A short notice at the bottom of the window (nothing outside the app shell).
+void showNotice(const QString& text, int durationMs);
+
+}  // namespace lobby_links
