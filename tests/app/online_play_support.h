@@ -3,6 +3,8 @@
 // screen, talking to a real tazra_server on loopback; and moves played the way a player plays them, by taps
 // on the board widget.
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -92,5 +94,57 @@ inline std::optional<Move> firstMove(GameScreen& screen) {
   if (moves.empty()) return std::nullopt;
   return moves.front();
 }
+
+}  // namespace online_play
+
+namespace online_play {
+
+// A TCP relay between one client and the server, so a test can cut a player's line (both ends see the
+// connection drop, as with a network fault) or refuse new ones (a player who does not come back).
+class TcpRelay : public QObject {
+ public:
+  explicit TcpRelay(quint16 target) : _target(target) {
+    QObject::connect(&_server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* client = _server.nextPendingConnection()) {
+        if (_refusing) {
+          client->abort();
+          client->deleteLater();
+          continue;
+        }
+        auto* upstream = new QTcpSocket(this);
+        client->setParent(this);
+        _pairs.append(std::make_pair(QPointer<QTcpSocket>(client), QPointer<QTcpSocket>(upstream)));
+        auto forward = [](QTcpSocket* from, QTcpSocket* to) {
+          if (to->state() == QAbstractSocket::ConnectedState) to->write(from->readAll());
+        };
+        QObject::connect(client, &QTcpSocket::readyRead, this, [=] { forward(client, upstream); });
+        QObject::connect(upstream, &QTcpSocket::readyRead, this, [=] { forward(upstream, client); });
+        // What the client said before the server's side was open goes once it is.
+        QObject::connect(upstream, &QTcpSocket::connected, this, [=] { forward(client, upstream); });
+        QObject::connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
+        QObject::connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        upstream->connectToHost(QHostAddress::LocalHost, _target);
+      }
+    });
+  }
+
+  bool listen() { return _server.listen(QHostAddress::LocalHost, 0); }
+  QString host() const { return QStringLiteral("127.0.0.1:%1").arg(_server.serverPort()); }
+  // Drops every relayed connection at once.
+  void cut() {
+    for (const auto& [client, upstream] : _pairs) {
+      if (client) client->abort();
+      if (upstream) upstream->abort();
+    }
+    _pairs.clear();
+  }
+  void setRefusing(bool refusing) { _refusing = refusing; }
+
+ private:
+  quint16 _target;
+  QTcpServer _server;
+  bool _refusing = false;
+  QList<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> _pairs;
+};
 
 }  // namespace online_play

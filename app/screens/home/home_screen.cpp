@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app.h"
+#include "challenge_dialog.h"
 #include "desktop_play_area.h"
 #include "elements/custom_bottom_bar.h"
 #include "elements/desert_background.h"

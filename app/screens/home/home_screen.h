@@ -9,10 +9,10 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "challenge_dialog.h"
 #include "gender_dialog.h"
 
 class AppSession;
-class ChallengeDialog;
 class GoldButton;
 class PlayTile;
 
