@@ -1,10 +1,66 @@
 // A player away from a running game, through the real server: the grace period as the one left behind
-// sees it, coming back into the same game, the game id on every game message, and asking for the position.
+// sees it, coming back into the same game, the game id on every game message, asking for the position,
+// and a silent connection found out by the server's pings.
+#include <QSslSocket>
 #include <QtTest>
 
 #include "games_handler.h"
 #include "move_generator.h"
 #include "server_fixture.h"
+
+namespace {
+
+// A WebSocket peer by hand: it completes the handshake and sends frames, but never answers a ping.
+class SilentPeer {
+ public:
+  bool open(quint16 port) {
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    auto cas = ssl.caCertificates();
+    cas += QSslCertificate::fromPath(TestPki::instance().caFile);
+    ssl.setCaCertificates(cas);
+    _s.setSslConfiguration(ssl);
+    // The server runs on this thread, so every wait goes through the event loop.
+    _s.connectToHostEncrypted("127.0.0.1", port);
+    if (!QTest::qWaitFor([&] { return _s.isEncrypted(); }, 5000)) return false;
+    _s.write(QString("GET /tazra-ws HTTP/1.1\r\nHost: 127.0.0.1:%1\r\nUpgrade: websocket\r\n"
+                     "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                     "Sec-WebSocket-Version: 13\r\n\r\n")
+                 .arg(port)
+                 .toLatin1());
+    QByteArray head;
+    const bool answered = QTest::qWaitFor(
+        [&] {
+          head += _s.readAll();
+          return head.contains("\r\n\r\n");
+        },
+        5000);
+    // From here on nothing is read: pings pile up unanswered.
+    return answered && head.startsWith("HTTP/1.1 101");
+  }
+  // One masked text frame, as a client must send it.
+  void send(const QJsonObject& msg) {
+    const QByteArray payload = QJsonDocument(msg).toJson(QJsonDocument::Compact);
+    QByteArray frame;
+    frame.append(char(0x81));
+    if (payload.size() < 126) {
+      frame.append(char(0x80 | payload.size()));
+    } else {
+      frame.append(char(0x80 | 126));
+      frame.append(char(payload.size() >> 8));
+      frame.append(char(payload.size() & 0xFF));
+    }
+    const char mask[4] = {0x12, 0x34, 0x56, 0x78};
+    frame.append(mask, 4);
+    for (int i = 0; i < payload.size(); ++i) frame.append(char(payload[i] ^ mask[i % 4]));
+    _s.write(frame);
+    _s.flush();
+  }
+
+ private:
+  QSslSocket _s;
+};
+
+}  // namespace
 
 class TstServerAway : public QObject {
   Q_OBJECT
@@ -232,6 +288,36 @@ class TstServerAway : public QObject {
     QVERIFY(st["secondsLeft"].toInt() > 0 && st["secondsLeft"].toInt() <= 15);
     outsider->send({{"type", "get_state"}});
     QVERIFY(!outsider->sees("state", 300));
+  }
+
+  // A peer that stops answering is dropped after the dead time; its opponent is then told it is away,
+  // while a quiet peer that still answers pings stays.
+  void silentPeerIsDropped() {
+    _server->cfg.pingMs = 100;
+    _server->cfg.deadMs = 500;
+    _server->cfg.graceMs = 1000;
+    QVERIFY(startServer());
+    auto a = player("Quiet");
+    QVERIFY(a);
+    SilentPeer silent;
+    QVERIFY(silent.open(_server->port()));
+    silent.send({{"type", "hello"},
+                 {"guestId", guestId()},
+                 {"name", "Silent"},
+                 {"clientBuild", 0},
+                 {"platform", "linux"},
+                 {"skin", "stick_default+dung_default"}});
+    silent.send({{"type", "queue_random"}});
+    QTest::qWait(100);
+    a->send({{"type", "queue_random"}});
+    const QJsonObject found = a->waitFor("match_found");
+    QCOMPARE(found["opponent"].toObject()["name"].toString(), QString("Silent"));
+    const QJsonObject away = a->waitFor("opponent_away", 5000);
+    QCOMPARE(away["gameId"].toString(), found["gameId"].toString());
+    const QJsonObject end = a->waitFor("game_over", 5000);
+    QCOMPARE(end["reason"].toString(), QString("disconnect"));
+    QCOMPARE(end["winner"].toInt(), found["yourPlayer"].toInt());
+    QVERIFY(a->isOpen());
   }
 };
 

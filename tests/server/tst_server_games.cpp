@@ -1,5 +1,6 @@
 // Whole games through the real server over TLS on loopback: friendly play, rooms with rounds and the move
-// clock, resignation and refused moves. Disconnects are in tst_server_away.
+// clock, resignation and refused moves. Disconnects are in tst_server_away, pairing and room passwords in
+// tst_server_matching.
 #include <QtTest>
 
 #include "matchmaking_handler.h"
@@ -139,24 +140,6 @@ class TstServerGames : public QObject {
     QCOMPARE(end["scoreP1"].toInt(), 2);
     QCOMPARE(end["scoreP2"].toInt(), 1);
     QCOMPARE(end["reason"].toString(), QString("win"));
-  }
-
-  // Ranked play pairs the closest ranks; a distant player keeps waiting while the window is narrow.
-  void rankedPairsClosestRanks() {
-    auto far = player("Far"), high = player("High"), near = player("Near");
-    QVERIFY(far && high && near);
-    Database& db = _server->hub().db();
-    QVERIFY(db.exec("UPDATE players SET rank_games = 5, rank_tier = 1, rank_division = 2 WHERE public_id = ?",
-                    {high->publicId}));
-    QVERIFY(db.exec("UPDATE players SET rank_games = 5, rank_tier = 1, rank_division = 3 WHERE public_id = ?",
-                    {near->publicId}));
-    far->send({{"type", "queue_random"}, {"ranked", true}});
-    high->send({{"type", "queue_random"}, {"ranked", true}});
-    QVERIFY(!high->sees("match_found", 300));
-    near->send({{"type", "queue_random"}, {"ranked", true}});
-    QCOMPARE(high->waitFor("match_found")["opponent"].toObject()["publicId"].toString(), near->publicId);
-    QVERIFY(!far->sees("match_found", 300));
-    far->send({{"type", "cancel_queue"}});
   }
 
   // An unused room closes after its idle time; its code then finds nothing.
