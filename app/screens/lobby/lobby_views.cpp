@@ -223,10 +223,9 @@ QWidget* LobbyScreen::_buildWaitingRoom() {
   QVBoxLayout* col;
   QWidget* view = column(&col);
   view->setObjectName(QStringLiteral("lobbyWaitingRoom"));
-  GoldTextStyle title;
-  title.fontSize = 19;
-  title.weight = 800;
-  col->addWidget(new GoldText(QStringLiteral("غرفة خاصة — شارك الكود وكلمة السر"), title, view));
+  // Wrapped rather than cut on a narrow phone.
+  col->addWidget(centred(textLabel(QStringLiteral("غرفة خاصة — شارك الكود وكلمة السر"), 18, 800,
+                                   TazraPalette::lightGold, view)));
   auto* inner = new QWidget;
   auto* boxes = new QVBoxLayout(inner);
   boxes->setContentsMargins(0, 0, 0, 0);
