@@ -549,6 +549,36 @@ class TstLobbyScreen : public QObject {
     QVERIFY(shell.lobby->findChild<RoomSettingsDialog*>());
   }
 
+  // Each dialog's card holds its whole content, actions included, inside the window.
+  void dialogsShowTheirWholeCard_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"name", "join", "room", "chooser"}) QTest::newRow(kind) << QString(kind);
+  }
+  void dialogsShowTheirWholeCard() {
+    QFETCH(QString, kind);
+    ProfileState profile;
+    QWidget host;
+    host.resize(900, 600);
+    host.show();
+    LobbyDialog* d = nullptr;
+    if (kind == "name") d = new NameDialog(QStringLiteral("سالم"), &host);
+    if (kind == "join") d = new JoinRoomDialog(&host);
+    if (kind == "room") d = new RoomSettingsDialog(profile, &host);
+    if (kind == "chooser") d = new PrivateRoomChooser(&host);
+    QVERIFY(d && d->isVisible());
+    const QRect card = d->cardRect();
+    QVERIFY(QRect(QPoint(0, 0), host.size()).contains(card));
+    QList<QAbstractButton*> actions = d->findChildren<QAbstractButton*>();
+    QVERIFY(!actions.isEmpty());
+    for (QAbstractButton* b : actions) {
+      if (!b->isVisibleTo(d)) continue;
+      const QRect r(b->mapTo(d, QPoint(0, 0)), b->size());
+      QVERIFY2(card.contains(r) && r.height() >= 30, qPrintable(b->objectName()));
+    }
+    d->cancel();
+    QVERIFY(!d->isVisible());
+  }
+
   void linksSayTheirScreensAreComing_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("notice");

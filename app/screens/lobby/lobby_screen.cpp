@@ -163,6 +163,8 @@ void LobbyScreen::createRoom() {
 }
 
 void LobbyScreen::_sendCreate(const RoomSettings& settings) {
+  // The connection may have gone while the dialog was open.
+  if (!_requireConnection()) return;
   _password = settings.password;
   _session->online().createRoom(settings.password, settings.roomId, settings.rounds, settings.secondsPerMove);
 }
@@ -175,7 +177,7 @@ void LobbyScreen::joinRoom() {
 
 void LobbyScreen::_sendJoin(const QString& code, const QString& password) {
   const QString cleanCode = code.trimmed().toUpper();
-  if (cleanCode.isEmpty()) return;
+  if (cleanCode.isEmpty() || !_requireConnection()) return;
   _session->online().joinRoom(cleanCode, password.trimmed());
 }
 
