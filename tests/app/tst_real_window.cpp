@@ -2,6 +2,7 @@
 // (xcb under Xvfb), and its pixels read back from the screen rather than from an offscreen render.
 
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -135,6 +136,12 @@ class TstRealWindow : public QObject {
     // The lobby has no server here: it shows its failure, and its other views as pictures show them.
     if (auto* lobby = app->findChild<LobbyScreen*>(); lobby && screen != Screen::lobby) {
       if (!QTest::qWaitFor([&] { return lobby->view() == LobbyScreen::View::failed; }, 10000)) return nullptr;
+      // A ranked player with large balances: the fullest profile bar.
+      _session->profile().handle(QJsonObject{
+          {"type", "profile"},
+          {"publicId", "P1"},
+          {"wallet", QJsonObject{{"baraa", 1234567}, {"oud", 98765}}},
+          {"rank", QJsonObject{{"tier", "grand_master"}, {"division", 0}, {"rp", 12345}, {"games", 40}}}});
       lobby->showSample(
           screen == Screen::lobbyMenu ? LobbyScreen::View::menu : LobbyScreen::View::waitingRoom,
           QStringLiteral("K7Q2XM"), QStringLiteral("tamr2024"));

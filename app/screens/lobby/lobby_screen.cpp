@@ -64,7 +64,7 @@ LobbyScreen::LobbyScreen(AppSession* session, QWidget* parent)
 
   auto* page = new QWidget;
   auto* across = new QHBoxLayout(page);
-  across->setContentsMargins(16, 8, 16, 24);
+  across->setContentsMargins(10, 8, 10, 24);
   _content = new QWidget(page);
   _content->setObjectName(QStringLiteral("lobbyContent"));
   _content->setMaximumWidth(kContentWidth);
