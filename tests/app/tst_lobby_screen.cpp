@@ -406,6 +406,33 @@ class TstLobbyScreen : public QObject {
     QCOMPARE(shell.notices()->currentText(), QStringLiteral("قريباً — مشاهدة المباريات"));
   }
 
+  // The frames themselves, as a peer receives them.
+  void roomFramesAsSent() {
+    FakePeer peer(_tls);
+    QVERIFY(peer.listen());
+    auto s = session(peer.host());
+    Shell shell(s.get());
+    QTRY_VERIFY_WITH_TIMEOUT(peer.hasClient(), kWait);
+    peer.sendText(R"({"type":"welcome","publicId":"P1"})");
+    QTRY_COMPARE_WITH_TIMEOUT(shell.lobby->view(), View::menu, kWait);
+    RoomSettingsDialog* d = openRoomSettings(shell.lobby);
+    QVERIFY(d);
+    QTest::keyClicks(d->passwordField(), " sirr ");
+    d->createButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(peer.types().contains("create_room"), kWait);
+    QCOMPARE(peer.frames.last(),
+             QStringLiteral(
+                 R"({"type":"create_room","password":"sirr","config":{"rounds":1,"secondsPerMove":0}})"));
+    shell.lobby->joinRoom();
+    auto* join = shell.lobby->findChild<JoinRoomDialog*>();
+    QVERIFY(join);
+    QTest::keyClicks(join->codeField(), " ab12 ");
+    QTest::keyClicks(join->passwordField(), " pw ");
+    join->joinButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(peer.types().contains("join_room"), kWait);
+    QCOMPARE(peer.frames.last(), QStringLiteral(R"({"type":"join_room","code":"AB12","password":"pw"})"));
+  }
+
   void errorShownAsSentAndBackToMenu_data() {
     QTest::addColumn<QString>("frame");
     QTest::addColumn<QString>("expected");
