@@ -297,28 +297,6 @@ class TstLobbyScreen : public QObject {
     QVERIFY(mine.found.isEmpty());
   }
 
-  void emptyJoinCodeSendsNothing() {
-    auto s = session(_server->host());
-    Shell shell(s.get());
-    QTRY_COMPARE_WITH_TIMEOUT(shell.lobby->view(), View::menu, kWait);
-    QSignalSpy messages(&s->online(), &OnlineService::messages);
-    shell.lobby->joinRoom();
-    auto* join = shell.lobby->findChild<JoinRoomDialog*>();
-    QVERIFY(join);
-    QTest::keyClicks(join->codeField(), "   ");
-    QTest::keyClicks(join->passwordField(), "pw");
-    join->joinButton()->click();
-    QVERIFY(!join->isVisible());
-    // A ping is answered: had a join gone out first, its refusal would have come before the answer.
-    s->online().getProfile();
-    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(messages.begin(), messages.end(),
-                                         [](const QList<QVariant>& a) {
-                                           return a.first().toJsonObject().value("type") == "profile";
-                                         }),
-                             kWait);
-    for (const QList<QVariant>& a : messages) QVERIFY(a.first().toJsonObject().value("type") != "error");
-  }
-
   // The server goes away and comes back on the same port: the lobby fails, and retrying (or the
   // session's own reconnection) brings the menu back.
   void losingTheServer_data() {
@@ -415,16 +393,27 @@ class TstLobbyScreen : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(peer.hasClient(), kWait);
     peer.sendText(R"({"type":"welcome","publicId":"P1"})");
     QTRY_COMPARE_WITH_TIMEOUT(shell.lobby->view(), View::menu, kWait);
+    // A blank code sends nothing: the room created next is the first request after the opening ones.
+    shell.lobby->joinRoom();
+    auto* blank = shell.lobby->findChild<JoinRoomDialog*>();
+    QVERIFY(blank);
+    QTest::keyClicks(blank->codeField(), "   ");
+    QTest::keyClicks(blank->passwordField(), "pw");
+    blank->joinButton()->click();
+    QVERIFY(!blank->isVisible());
     RoomSettingsDialog* d = openRoomSettings(shell.lobby);
     QVERIFY(d);
     QTest::keyClicks(d->passwordField(), " sirr ");
     d->createButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(peer.types().contains("create_room"), kWait);
+    QVERIFY2(!peer.types().contains("join_room"), qPrintable(peer.types().join(',')));
     QCOMPARE(peer.frames.last(),
              QStringLiteral(
                  R"({"type":"create_room","password":"sirr","config":{"rounds":1,"secondsPerMove":0}})"));
     shell.lobby->joinRoom();
-    auto* join = shell.lobby->findChild<JoinRoomDialog*>();
+    JoinRoomDialog* join = nullptr;
+    for (auto* candidate : shell.lobby->findChildren<JoinRoomDialog*>())
+      if (candidate->isVisible()) join = candidate;
     QVERIFY(join);
     QTest::keyClicks(join->codeField(), " ab12 ");
     QTest::keyClicks(join->passwordField(), " pw ");
