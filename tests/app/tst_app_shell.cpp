@@ -105,6 +105,31 @@ class TstAppShell : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!m->isShowing(), 3000);
   }
 
+  // A notice with an action keeps it until used: a tap on its label runs it once, a tap elsewhere or a
+  // newer notice drops it unrun.
+  void noticeWithAnAction() {
+    auto app = makeApp({900, 600});
+    Messenger* m = app->messenger();
+    int runs = 0;
+    m->showActionNotice(QStringLiteral("مريم يلعب الآن"), QStringLiteral("شاهد"), [&] { ++runs; });
+    QCOMPARE(m->currentActionLabel(), QStringLiteral("شاهد"));
+    // The label stands at the end of the line: the left edge, right to left.
+    QTest::mouseClick(m, Qt::LeftButton, {}, QPoint(16, m->height() / 2));
+    QCOMPARE(runs, 1);
+    QVERIFY(!m->isShowing());
+
+    m->showActionNotice(QStringLiteral("مريم يلعب الآن"), QStringLiteral("شاهد"), [&] { ++runs; });
+    QTest::mouseClick(m, Qt::LeftButton, {}, QPoint(m->width() - 20, m->height() / 2));
+    QVERIFY(!m->isShowing());
+    QVERIFY(!m->triggerAction());
+
+    m->showActionNotice(QStringLiteral("مريم يلعب الآن"), QStringLiteral("شاهد"), [&] { ++runs; });
+    m->showNotice(QStringLiteral("نُسخ"));
+    QCOMPARE(m->currentActionLabel(), QString());
+    QVERIFY(!m->triggerAction());
+    QCOMPARE(runs, 1);
+  }
+
   void messengerKeyForgetsDeletedApp() {
     { auto app = makeApp({400, 400}); }
     QCOMPARE(rootMessengerKey().currentState(), nullptr);

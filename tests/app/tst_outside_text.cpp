@@ -1,15 +1,19 @@
 // Text from other players and the server, through every element that shows it: never read as markup,
 // never able to turn the direction of the line around it, bounded in length and in the room it takes.
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "elements/player_avatar.h"
 #include "elements/player_card.h"
+#include "home_test_support.h"
 #include "hostile_text.h"
 #include "models/app_notification.h"
 #include "models/update_info.h"
 #include "screens/game/player_bar.h"
 #include "screens/home/live_panels.h"
+#include "screens/lobby/lobby_screen.h"
+#include "screens/lobby/room_settings_dialog.h"
 #include "screens/notifications/notif_card.h"
 #include "screens/notifications/notification_bell.h"
 #include "screens/notifications/notification_toaster.h"
@@ -174,6 +178,41 @@ class TstOutsideText : public QObject {
     QVERIFY(card.minimumSizeHint().width() <= kMaxMinimumWidth);
     card.resize(420, 120);
     QVERIFY(!card.grab().isNull());
+  }
+
+  // The lobby shows the player's own name, a friend's name, the server's refusals, the room code it was
+  // given and the names of room styles from the server's catalogue.
+  void lobby_data() { hostile::addRows(); }
+  void lobby() {
+    QFETCH(QString, text);
+    const PreferenceStore store = PreferenceStore::file(_dir.filePath(QStringLiteral("lobby.ini")));
+    // Written past the session's own cleaning, as another program or an old build might have left it.
+    store.write({{QStringLiteral("tazra_player_name"), QVariant(text)}});
+    auto session = offlineSession(store);
+    LobbyScreen lobby(session.get());
+    lobby.resize(420, 800);
+    QTRY_COMPARE_WITH_TIMEOUT(lobby.view(), LobbyScreen::View::failed, 10000);
+    lobby.showSample(LobbyScreen::View::menu);
+    QCOMPARE(hostile::labelsFault(lobby, kLineChars), QString());
+    QVERIFY(lobby.minimumSizeHint().width() <= kMaxMinimumWidth);
+
+    const QString playing = LobbyScreen::friendPlayingText(text);
+    QCOMPARE(hostile::fault(playing, kLineChars), QString());
+    QVERIFY(playing.endsWith(QStringLiteral(" يلعب الآن")));
+    QCOMPARE(hostile::fault(LobbyScreen::errorText(text), kLineChars), QString());
+
+    lobby.handleMessage(QJsonObject{{"type", "room_created"}, {"code", text}});
+    QCOMPARE(lobby.view(), LobbyScreen::View::waitingRoom);
+    QCOMPARE(hostile::fault(lobby.codeShown(), kNameChars), QString());
+    for (QLineEdit* box : lobby.findChildren<QLineEdit*>())
+      QCOMPARE(hostile::fault(box->text(), kNameChars), QString());
+    QVERIFY(!lobby.grab().isNull());
+
+    CosmeticItem style;
+    style.id = QStringLiteral("room_unknown");
+    style.type = CosmeticType::room;
+    style.name = text;
+    QCOMPARE(hostile::fault(RoomSettingsDialog::styleChipLabel(style), kLineChars), QString());
   }
 
   // The notes of an update come from the download server.

@@ -2,6 +2,7 @@
 // (xcb under Xvfb), and its pixels read back from the screen rather than from an offscreen render.
 
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +27,8 @@
 #include "screens/game/game_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/play_tile.h"
+#include "screens/lobby/lobby_menu_button.h"
+#include "screens/lobby/lobby_screen.h"
 #include "screens/notifications/notification_bell.h"
 #include "screens/settings/settings_screen.h"
 #include "services/sound_service.h"
@@ -33,7 +36,7 @@
 
 namespace {
 
-enum class Screen { welcome, home, settings, about, aiLevel, game };
+enum class Screen { welcome, home, settings, about, aiLevel, game, lobby, lobbyMenu, lobbyWaiting };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
 bool isInk(QRgb c) {
@@ -106,6 +109,10 @@ class TstRealWindow : public QObject {
         return new AboutScreen;
       case Screen::game:
         return new GameScreen(GameConfig::twoPlayers());
+      case Screen::lobby:
+      case Screen::lobbyMenu:
+      case Screen::lobbyWaiting:
+        return new LobbyScreen(_session.get());
       case Screen::aiLevel:
         break;
     }
@@ -126,6 +133,20 @@ class TstRealWindow : public QObject {
     if (!QTest::qWaitForWindowExposed(app.get())) return nullptr;
     // Let entrance animations and deferred layouts settle before reading the screen.
     QTest::qWait(700);
+    // The lobby has no server here: it shows its failure, and its other views as pictures show them.
+    if (auto* lobby = app->findChild<LobbyScreen*>(); lobby && screen != Screen::lobby) {
+      if (!QTest::qWaitFor([&] { return lobby->view() == LobbyScreen::View::failed; }, 10000)) return nullptr;
+      // A ranked player with large balances: the fullest profile bar.
+      _session->profile().handle(QJsonObject{
+          {"type", "profile"},
+          {"publicId", "P1"},
+          {"wallet", QJsonObject{{"baraa", 1234567}, {"oud", 98765}}},
+          {"rank", QJsonObject{{"tier", "grand_master"}, {"division", 0}, {"rp", 12345}, {"games", 40}}}});
+      lobby->showSample(
+          screen == Screen::lobbyMenu ? LobbyScreen::View::menu : LobbyScreen::View::waitingRoom,
+          QStringLiteral("K7Q2XM"), QStringLiteral("tamr2024"));
+      QTest::qWait(100);
+    }
     return app;
   }
 
@@ -169,6 +190,13 @@ class TstRealWindow : public QObject {
       if (tile->title() == text) return inWindow(tile, inner.adjusted(0, 0, 0, -inner.height() * 0.45));
       if (tile->subtitle() == text) return inWindow(tile, inner.adjusted(0, inner.height() * 0.55, 0, 0));
     }
+    for (auto* row : root->findChildren<LobbyMenuButton*>()) {
+      if (!row->isVisible()) continue;
+      // Between the chevron at the left and the icon's disc at the right; title above, subtitle below.
+      const QRectF inner = QRectF(row->rect()).adjusted(46, 10, -80, -12);
+      if (row->title() == text) return inWindow(row, inner.adjusted(0, 0, 0, -inner.height() * 0.5));
+      if (row->subtitle() == text) return inWindow(row, inner.adjusted(0, inner.height() * 0.55, 0, 0));
+    }
     for (auto* gold : root->findChildren<GoldText*>())
       if (gold->isVisible() && gold->text() == text) return inWindow(gold, QRectF(gold->rect()));
     return {};
@@ -201,6 +229,9 @@ class TstRealWindow : public QObject {
     QTest::newRow("about card title") << Screen::about << wide << QStringLiteral("عن اللعبة");
     QTest::newRow("strength title") << Screen::aiLevel << wide << QStringLiteral("عادي");
     QTest::newRow("strength subtitle") << Screen::aiLevel << wide << QStringLiteral("خصم عنيد يفكّر بعمق");
+    QTest::newRow("lobby menu title") << Screen::lobbyMenu << wide << QStringLiteral("لعب مصنّف");
+    QTest::newRow("lobby menu subtitle")
+        << Screen::lobbyMenu << QSize(480, 860) << QStringLiteral("أعلى اللاعبين تصنيفاً ورتبتك");
   }
   // Right to left, a label starts at the right: its ink ends at the right of its box, not the left.
   void textsHugTheRightEdge() {
@@ -229,6 +260,8 @@ class TstRealWindow : public QObject {
     QTest::newRow("settings") << Screen::settings << QSize(1280, 720);
     QTest::newRow("about") << Screen::about << QSize(1280, 720);
     QTest::newRow("strength chooser") << Screen::aiLevel << QSize(1280, 720);
+    QTest::newRow("lobby") << Screen::lobby << QSize(1280, 720);
+    QTest::newRow("lobby menu, phone") << Screen::lobbyMenu << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -269,9 +302,15 @@ class TstRealWindow : public QObject {
   void screensAreWholeAtEverySize_data() {
     QTest::addColumn<Screen>("screen");
     QTest::addColumn<QSize>("size");
-    const QList<std::pair<const char*, Screen>> screens{
-        {"welcome", Screen::welcome}, {"home", Screen::home},        {"settings", Screen::settings},
-        {"about", Screen::about},     {"strength", Screen::aiLevel}, {"game", Screen::game}};
+    const QList<std::pair<const char*, Screen>> screens{{"welcome", Screen::welcome},
+                                                        {"home", Screen::home},
+                                                        {"settings", Screen::settings},
+                                                        {"about", Screen::about},
+                                                        {"strength", Screen::aiLevel},
+                                                        {"game", Screen::game},
+                                                        {"lobby", Screen::lobby},
+                                                        {"lobby menu", Screen::lobbyMenu},
+                                                        {"lobby waiting room", Screen::lobbyWaiting}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)
@@ -292,6 +331,7 @@ class TstRealWindow : public QObject {
     for (auto* w : app->findChildren<GoldenFrame*>()) parts << w;
     for (auto* w : app->findChildren<NotificationBell*>()) parts << w;
     for (auto* w : app->findChildren<AiLevelTile*>()) parts << w;
+    for (auto* w : app->findChildren<LobbyMenuButton*>()) parts << w;
     for (auto* w : app->findChildren<DesktopRail*>()) parts << w;
     for (QWidget* w : parts) {
       if (!w->isVisibleTo(app.get())) continue;

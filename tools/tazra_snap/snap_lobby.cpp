@@ -64,6 +64,8 @@ QImage renderLobby(const SnapRequest& req, QString* error) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   lobby->showSample(views.value(viewName), QStringLiteral("K7Q2XM"), QStringLiteral("tamr2024"),
                     viewName == u"ranked");
+  if (req.has(QStringLiteral("friend")))
+    lobby->handleMessage(QJsonObject{{"type", "friend_playing"}, {"name", "مريم"}, {"gameId", "G1"}});
   if (dialog == u"name") new NameDialog(lobby->nameShown(), lobby);
   if (dialog == u"join") {
     auto* d = new JoinRoomDialog(lobby);
@@ -86,7 +88,8 @@ const bool registered = registerSnap(
                     "  --dialog name|join|room|chooser   a dialog over the view\n"
                     "  --rank     the player has ranked games (badge and RP on the profile bar)\n"
                     "  --styles   the player owns priced room styles (the room dialog lists them)\n"
-                    "  --error    the room dialog confirmed without a password\n"),
+                    "  --error    the room dialog confirmed without a password\n"
+                    "  --friend   the notice that a friend is playing, with its action\n"),
      renderLobby});
 
 }  // namespace

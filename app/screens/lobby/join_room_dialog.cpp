@@ -12,6 +12,7 @@ JoinRoomDialog::JoinRoomDialog(QWidget* host) : LobbyDialog(QStringLiteral("ان
   body()->addWidget(fieldLabel(QStringLiteral("الكود"), this));
   _code = field(QStringLiteral("joinCode"), 16, false, this);
   _code->setFont(cairoFont(18, 800, 2));
+  _code->setAlignment(Qt::AlignCenter);
   body()->addWidget(_code);
   // Codes are capitals; what is typed turns into them at once, the cursor staying where it was.
   connect(_code, &QLineEdit::textEdited, this, [this](const QString& text) {

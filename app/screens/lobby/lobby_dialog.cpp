@@ -110,7 +110,10 @@ void LobbyDialog::cancel() {
 
 QRect LobbyDialog::cardRect() const {
   const int w = std::max(0, std::min(kCardWidth, width() - 32));
-  const int h = std::min(_card->layout()->heightForWidth(w), height() - 16);
+  QLayout* layout = _card->layout();
+  // Without wrapped text in the card the layout has no height for a width: its preferred height holds.
+  const int wanted = layout->hasHeightForWidth() ? layout->heightForWidth(w) : layout->sizeHint().height();
+  const int h = std::min(wanted, height() - 16);
   return QRect((width() - w) / 2, (height() - h) / 2, w, std::max(0, h));
 }
 

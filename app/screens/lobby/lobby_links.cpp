@@ -9,8 +9,14 @@ namespace {
 constexpr int kComingSoonMs = 2000;
 }
 
-void showNotice(const QString& text, int durationMs) {
-  if (Messenger* m = rootMessengerKey().currentState()) m->showNotice(text, durationMs);
+Messenger* noticesFor(const QWidget* from) {
+  for (const QWidget* w = from; w; w = w->parentWidget())
+    if (auto* app = qobject_cast<const TazraApp*>(w)) return app->messenger();
+  return rootMessengerKey().currentState();
+}
+
+void showNotice(const QWidget* from, const QString& text, int durationMs) {
+  if (Messenger* m = noticesFor(from)) m->showNotice(text, durationMs);
 }
 
 bool passRankedAccountGate(QWidget*) {
@@ -18,16 +24,16 @@ bool passRankedAccountGate(QWidget*) {
   return true;
 }
 
-void openLeaderboard(QWidget*, AppSession*) {
-  showNotice(QStringLiteral("قريباً — لوحة المتصدرين"), kComingSoonMs);
+void openLeaderboard(QWidget* from, AppSession*) {
+  showNotice(from, QStringLiteral("قريباً — لوحة المتصدرين"), kComingSoonMs);
 }
 
-void openSpectate(QWidget*, AppSession*, const QString&) {
-  showNotice(QStringLiteral("قريباً — مشاهدة المباريات"), kComingSoonMs);
+void openSpectate(QWidget* from, AppSession*, const QString&) {
+  showNotice(from, QStringLiteral("قريباً — مشاهدة المباريات"), kComingSoonMs);
 }
 
-void openProfile(QWidget*, AppSession*) {
-  showNotice(QStringLiteral("قريباً — حسابي"), kComingSoonMs);
+void openProfile(QWidget* from, AppSession*) {
+  showNotice(from, QStringLiteral("قريباً — حسابي"), kComingSoonMs);
 }
 
 }  // namespace lobby_links

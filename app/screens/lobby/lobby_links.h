@@ -5,6 +5,7 @@
 #include <QString>
 
 class AppSession;
+class Messenger;
 class QWidget;
 
 namespace lobby_links {
@@ -16,7 +17,9 @@ void openLeaderboard(QWidget* from, AppSession* session);
 void openSpectate(QWidget* from, AppSession* session, const QString& gameId = QString());
 void openProfile(QWidget* from, AppSession* session);
 
-// A short notice at the bottom of the window (nothing outside the app shell).
-void showNotice(const QString& text, int durationMs);
+// The notice area of the app shell holding `from` (the process's one when `from` is outside a shell).
+Messenger* noticesFor(const QWidget* from);
+// A short notice at the bottom of that window; nothing without one.
+void showNotice(const QWidget* from, const QString& text, int durationMs);
 
 }  // namespace lobby_links

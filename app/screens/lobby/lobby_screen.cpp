@@ -64,7 +64,7 @@ LobbyScreen::LobbyScreen(AppSession* session, QWidget* parent)
 
   auto* page = new QWidget;
   auto* across = new QHBoxLayout(page);
-  across->setContentsMargins(16, 8, 16, 24);
+  across->setContentsMargins(10, 8, 10, 24);
   _content = new QWidget(page);
   _content->setObjectName(QStringLiteral("lobbyContent"));
   _content->setMaximumWidth(kContentWidth);
@@ -163,6 +163,8 @@ void LobbyScreen::createRoom() {
 }
 
 void LobbyScreen::_sendCreate(const RoomSettings& settings) {
+  // The connection may have gone while the dialog was open.
+  if (!_requireConnection()) return;
   _password = settings.password;
   _session->online().createRoom(settings.password, settings.roomId, settings.rounds, settings.secondsPerMove);
 }
@@ -175,7 +177,7 @@ void LobbyScreen::joinRoom() {
 
 void LobbyScreen::_sendJoin(const QString& code, const QString& password) {
   const QString cleanCode = code.trimmed().toUpper();
-  if (cleanCode.isEmpty()) return;
+  if (cleanCode.isEmpty() || !_requireConnection()) return;
   _session->online().joinRoom(cleanCode, password.trimmed());
 }
 
@@ -205,12 +207,12 @@ void LobbyScreen::openProfile() {
 
 void LobbyScreen::copyCode() {
   QApplication::clipboard()->setText(codeShown());
-  lobby_links::showNotice(QStringLiteral("نُسخ"), kNoticeMs);
+  lobby_links::showNotice(this, QStringLiteral("نُسخ"), kNoticeMs);
 }
 
 void LobbyScreen::copyPassword() {
   QApplication::clipboard()->setText(_password);
-  lobby_links::showNotice(QStringLiteral("نُسخ"), kNoticeMs);
+  lobby_links::showNotice(this, QStringLiteral("نُسخ"), kNoticeMs);
 }
 
 QString LobbyScreen::friendPlayingText(const QJsonValue& name) {
@@ -237,7 +239,7 @@ void LobbyScreen::handleMessage(const QJsonObject& message) {
   } else if (type == u"friend_playing") {
     const QString gameId = json_read::text(message, QStringLiteral("gameId"));
     if (_view != View::menu || gameId.isEmpty()) return;
-    Messenger* notices = rootMessengerKey().currentState();
+    Messenger* notices = lobby_links::noticesFor(this);
     if (!notices) return;
     QPointer<LobbyScreen> self(this);
     notices->showActionNotice(friendPlayingText(message.value(QLatin1String("name"))), QStringLiteral("شاهد"),
@@ -245,7 +247,7 @@ void LobbyScreen::handleMessage(const QJsonObject& message) {
                                 if (self) lobby_links::openSpectate(self, self->_session, gameId);
                               });
   } else if (type == u"error") {
-    lobby_links::showNotice(errorText(message.value(QLatin1String("message"))), kNoticeMs);
+    lobby_links::showNotice(this, errorText(message.value(QLatin1String("message"))), kNoticeMs);
     _setView(View::menu);
   }
 }
@@ -280,7 +282,7 @@ bool LobbyScreen::_isTop() const {
 void LobbyScreen::_showProfileEvent() {
   const std::optional<ProfileEvent>& event = _session->profile().event();
   if (!event || !_isTop()) return;
-  lobby_links::showNotice(event->message, kNoticeMs);
+  lobby_links::showNotice(this, event->message, kNoticeMs);
   _session->profile().clearEvent();
 }
 

@@ -13,12 +13,8 @@
 #include "services/online_service.h"
 
 class AppSession;
-class GoldenFrame;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
-class LobbyMenuButton;
 class OutsideLabel;
 class RankBadge;
 struct RoomSettings;
@@ -30,7 +26,6 @@ class LobbyScreen : public QWidget {
   static constexpr int kFadeMs = 250;
   static constexpr int kContentWidth = 420;
   static constexpr int kNoticeMs = 2000;
-  static constexpr int kFriendNoticeMs = 5000;
 
   // `session` defaults to the process's session. Connects at once (the connect step).
   explicit LobbyScreen(AppSession* session = nullptr, QWidget* parent = nullptr);
@@ -133,7 +128,6 @@ class LobbyScreen : public QWidget {
   OutsideLabel* _nameLabel = nullptr;
   QElapsedTimer _searchClock;
   QTimer _searchTick;
-  QWidget* _fader = nullptr;
 };
 
 // Pushes a new lobby on the navigator holding `from`; null outside the app shell.

@@ -58,7 +58,7 @@ QWidget* spinnerRow(int diameter, QWidget* parent) {
 
 GoldenFrameStyle barFrame() {
   GoldenFrameStyle s;
-  s.padding = QMargins(14, 10, 14, 10);
+  s.padding = QMargins(12, 10, 12, 10);
   s.margin = QMargins(2, 4, 2, 4);
   s.radius = CornerRadii::all(20);
   return s;
@@ -81,29 +81,37 @@ QWidget* LobbyScreen::_buildProfileBar() {
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(6);
-  h->addWidget(iconLabel(QStringLiteral("circle"), 16, 0xFF8A5C49, row));
+  // The balances over the rank, so the bar stays narrow enough for a phone whatever the numbers.
+  auto* standing = new QVBoxLayout;
+  standing->setSpacing(2);
+  auto* balances = new QHBoxLayout;
+  balances->setSpacing(5);
+  balances->addWidget(iconLabel(QStringLiteral("circle"), 15, 0xFF8A5C49, row));
   _baraaLabel = textLabel(QString(), 15, 800, 0xFFFFD700, row);
   _baraaLabel->setObjectName(QStringLiteral("lobbyBaraa"));
-  h->addWidget(_baraaLabel);
-  h->addWidget(textLabel(QStringLiteral("بعرة"), 13, 600, TazraPalette::mutedSand, row));
-  h->addSpacing(8);
-  h->addWidget(iconLabel(QStringLiteral("park"), 16, 0xFFB5793B, row));
+  balances->addWidget(_baraaLabel);
+  balances->addWidget(textLabel(QStringLiteral("بعرة"), 13, 600, TazraPalette::mutedSand, row));
+  balances->addSpacing(6);
+  balances->addWidget(iconLabel(QStringLiteral("park"), 15, 0xFFB5793B, row));
   _oudLabel = textLabel(QString(), 15, 800, 0xFFFFD700, row);
   _oudLabel->setObjectName(QStringLiteral("lobbyOud"));
-  h->addWidget(_oudLabel);
-  h->addWidget(textLabel(QStringLiteral("عود"), 13, 600, TazraPalette::mutedSand, row));
+  balances->addWidget(_oudLabel);
+  balances->addWidget(textLabel(QStringLiteral("عود"), 13, 600, TazraPalette::mutedSand, row));
+  balances->addStretch(1);
+  standing->addLayout(balances);
   _rankBox = new QWidget(row);
   _rankBox->setObjectName(QStringLiteral("lobbyRank"));
   auto* rank = new QHBoxLayout(_rankBox);
-  rank->setContentsMargins(8, 0, 0, 0);
-  rank->setSpacing(4);
+  rank->setContentsMargins(0, 0, 0, 0);
+  rank->setSpacing(6);
   _rankBadge = new RankBadge(RankTier::bronze, 22, 3, _rankBox);
   rank->addWidget(_rankBadge);
   _rankPoints = textLabel(QString(), 13, 800, TazraPalette::lightGold, _rankBox);
   _rankPoints->setObjectName(QStringLiteral("lobbyRankPoints"));
   rank->addWidget(_rankPoints);
-  h->addWidget(_rankBox);
-  h->addStretch(1);
+  rank->addStretch(1);
+  standing->addWidget(_rankBox);
+  h->addLayout(standing, 1);
   h->addWidget(textLabel(QStringLiteral("حسابي"), 14, 700, TazraPalette::lightGold, row));
   h->addWidget(iconLabel(QStringLiteral("chevron_left"), 22, TazraPalette::lightGold, row));
   auto* frame = new GoldenFrame(row, barFrame());
@@ -223,10 +231,9 @@ QWidget* LobbyScreen::_buildWaitingRoom() {
   QVBoxLayout* col;
   QWidget* view = column(&col);
   view->setObjectName(QStringLiteral("lobbyWaitingRoom"));
-  GoldTextStyle title;
-  title.fontSize = 19;
-  title.weight = 800;
-  col->addWidget(new GoldText(QStringLiteral("غرفة خاصة — شارك الكود وكلمة السر"), title, view));
+  // Wrapped rather than cut on a narrow phone.
+  col->addWidget(centred(textLabel(QStringLiteral("غرفة خاصة — شارك الكود وكلمة السر"), 18, 800,
+                                   TazraPalette::lightGold, view)));
   auto* inner = new QWidget;
   auto* boxes = new QVBoxLayout(inner);
   boxes->setContentsMargins(0, 0, 0, 0);
