@@ -97,7 +97,8 @@ void AppSession::_trackMatch(const QJsonObject& message) {
   const QString type = json_read::text(message, "type");
   if (type == QLatin1String("match_found")) {
     _pendingMatch = message;
-  } else if (_pendingMatch && (type == QLatin1String("game_over") || type == QLatin1String("opponent_disconnected"))) {
+  } else if (_pendingMatch &&
+             (type == QLatin1String("game_over") || type == QLatin1String("opponent_disconnected"))) {
     // Only the end of that game drops it; a message naming another game leaves it be.
     const QString id = json_read::text(message, "gameId");
     if (id.isEmpty() || id == json_read::text(*_pendingMatch, "gameId")) _pendingMatch.reset();

@@ -109,8 +109,9 @@ class TstOnlinePlay : public QObject {
       OnlineGameScreen* other = (mover == &a ? b : a).game();
       QTest::qWaitFor(
           [&] {
-            return other->onlineEnded() || g->onlineEnded() || (g->controller().state.currentPlayer != before &&
-                                                                 other->controller().state.currentPlayer != before);
+            return other->onlineEnded() || g->onlineEnded() ||
+                   (g->controller().state.currentPlayer != before &&
+                    other->controller().state.currentPlayer != before);
           },
           5000);
     }
@@ -152,7 +153,8 @@ class TstOnlinePlay : public QObject {
     // Chat: typed in the sheet, sent with Enter, shown to the other as unread.
     click(ga->chatTile());
     QTRY_VERIFY(ga->chatSheet()->isOpen());
-    QTest::keyClicks(ga->chatSheet()->input(), QStringLiteral("  بالتوفيق  "));
+    // Typed text (key clicks carry Latin-1 only): what an input method hands the line.
+    ga->chatSheet()->input()->insert(QStringLiteral("  بالتوفيق  "));
     QTest::keyClick(ga->chatSheet()->input(), Qt::Key_Return);
     QTRY_COMPARE(gb->chatMessages().size(), 1);
     QCOMPARE(gb->chatMessages().first().text, QStringLiteral("بالتوفيق"));
@@ -176,7 +178,8 @@ class TstOnlinePlay : public QObject {
     const bool aWon = endTitle(*a).startsWith(QStringLiteral("🏆"));
     const bool bWon = endTitle(*b).startsWith(QStringLiteral("🏆"));
     QVERIFY2(!(aWon && bWon), qPrintable(endTitle(*a) + " / " + endTitle(*b)));
-    if (endTitle(*a).startsWith(QStringLiteral("🤝"))) QVERIFY(endTitle(*b).startsWith(QStringLiteral("🤝")));
+    if (endTitle(*a).startsWith(QStringLiteral("🤝")))
+      QVERIFY(endTitle(*b).startsWith(QStringLiteral("🤝")));
     // The result reached the profile: the match award is in the wallet the home card shows.
     QTRY_VERIFY(a->session->profile().baraa() > baraaBefore);
     QTRY_COMPARE(a->session->profile().stats().games, 1);
@@ -301,8 +304,10 @@ class TstOnlinePlay : public QObject {
   }
 
   void restartInTheMiddleOfAGame() {
+    TcpRelay relay(_server->port());
+    QVERIFY(relay.listen());
     const PreferenceStore storeA = store(QStringLiteral("عائد"));
-    auto a = makePlayer(_tls, _server->host(), storeA);
+    auto a = makePlayer(_tls, relay.host(), storeA);
     auto b = player(QStringLiteral("منتظر"));
     QVERIFY(a && b);
     QVERIFY(meetFriendly(*a, *b));
@@ -312,14 +317,17 @@ class TstOnlinePlay : public QObject {
     tapMove(*first.game(), *firstMove(*first.game()));
     QTRY_COMPARE(b->game()->controller().state.currentPlayer, 2);
 
-    // The program goes away and starts again with the same identity.
+    // The program dies with its line (nothing said to the server) and starts again with the same identity.
+    relay.setRefusing(true);
+    relay.cut();
     a.reset();
     QTRY_VERIFY(b->game()->opponentAway());
     auto again = makePlayer(_tls, _server->host(), storeA);
     QVERIFY(again);
     QTRY_VERIFY(again->game());
     QCOMPARE(again->game()->config().gameId.value_or(QString()), gameId);
-    QTRY_COMPARE(again->game()->controller().state.toBoardJson(), b->game()->controller().state.toBoardJson());
+    QTRY_COMPARE(again->game()->controller().state.toBoardJson(),
+                 b->game()->controller().state.toBoardJson());
     QTRY_VERIFY(!b->game()->opponentAway());
   }
 
@@ -347,6 +355,43 @@ class TstOnlinePlay : public QObject {
     QTest::qWait(300);
     QCOMPARE(lobby->view(), LobbyScreen::View::searching);
     lobby->cancelSearch();
+  }
+
+  void homeOpensOneGameAndAsksOnlyWhenItShould() {
+    auto a = player(QStringLiteral("وحيد"));
+    QVERIFY(a);
+    HomeScreen* home = a->home;
+    // A challenge without a code asks nothing; a malformed match opens nothing.
+    home->handleMessage({{"type", "challenge"}, {"fromName", "x"}});
+    home->handleMessage({{"type", "challenge"}, {"fromName", "x"}, {"code", ""}});
+    QVERIFY(!home->challengeDialog());
+    home->handleMessage({{"type", "match_found"}, {"gameId", "g1"}, {"yourPlayer", "2"}});
+    QCOMPARE(a->nav()->depth(), 1);
+    QVERIFY(!home->inGame());
+
+    home->handleMessage({{"type", "match_found"}, {"gameId", "g1"}, {"yourPlayer", 2}});
+    OnlineGameScreen* game = a->game();
+    QVERIFY(game);
+    QVERIFY(home->inGame());
+    QVERIFY(game->flipBoard());
+    // While it is open a second announcement and a challenge change nothing.
+    home->handleMessage({{"type", "match_found"}, {"gameId", "g2"}, {"yourPlayer", 1}});
+    home->handleMessage({{"type", "challenge"}, {"fromName", "x"}, {"code", "ABC123"}});
+    QCOMPARE(a->nav()->depth(), 2);
+    QCOMPARE(a->game(), game);
+    QVERIFY(!home->challengeDialog());
+
+    // Once it is closed the home answers again; "لاحقاً" lets a challenge go without a word to the server.
+    game->leave();
+    QVERIFY(game->resignDialog());
+    click(game->resignDialog()->resignButton());
+    QTRY_VERIFY(!home->inGame());
+    QCOMPARE(a->nav()->depth(), 1);
+    home->handleMessage({{"type", "challenge"}, {"fromName", "<b>x</b>"}, {"code", "ABC123"}});
+    QVERIFY(home->challengeDialog());
+    QVERIFY(ChallengeDialog::text(QStringLiteral("<b>x</b>")).contains(QStringLiteral("<b>x</b>")));
+    click(home->challengeDialog()->laterButton());
+    QTRY_VERIFY(!home->challengeDialog());
   }
 
   void challengeAcceptedFromTheHomeDialog() {

@@ -51,10 +51,10 @@ class TstDesktopSmoke : public QObject {
     _server = std::make_unique<QProcess>();
     _server->setProcessChannelMode(QProcess::MergedChannels);
     const QString pki = QStringLiteral(TAZRA_PKI_DIR);
-    _server->start(QStringLiteral(TAZRA_SERVER_BIN),
-                   {"--listen", QStringLiteral("127.0.0.1:%1").arg(port()), "--cert", pki + "/server.pem",
-                    "--key", pki + "/server.key", "--db", "sqlite:" + _dir.filePath("server.sqlite"),
-                    "--data-dir", _dir.path()});
+    _server->start(
+        QStringLiteral(TAZRA_SERVER_BIN),
+        {"--listen", QStringLiteral("127.0.0.1:%1").arg(port()), "--cert", pki + "/server.pem", "--key",
+         pki + "/server.key", "--db", "sqlite:" + _dir.filePath("server.sqlite"), "--data-dir", _dir.path()});
     QByteArray out;
     for (int i = 0; i < 100 && _server->state() != QProcess::NotRunning; ++i) {
       _server->waitForReadyRead(100);
@@ -95,7 +95,8 @@ class TstDesktopSmoke : public QObject {
   }
 
   void click(int i, QPoint at) {
-    run({"mousemove", "--window", _windows[i], QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    run({"mousemove", "--window", _windows[i], QString::number(at.x()), QString::number(at.y()), "click",
+         "1"});
   }
 
   void shot(const QString& name) {
@@ -133,8 +134,12 @@ class TstDesktopSmoke : public QObject {
             [this](const QString& t) { _received << QJsonDocument::fromJson(t.toUtf8()).object(); });
     _monitor.open(QUrl(QStringLiteral("wss://%1/tazra-ws").arg(QStringLiteral(TAZRA_SERVER_HOST))));
     QTRY_VERIFY_WITH_TIMEOUT(_monitor.state() == QAbstractSocket::ConnectedState, 10000);
-    send({{"type", "hello"}, {"guestId", "smoke-monitor"}, {"name", "monitor"}, {"clientBuild", 0},
-          {"platform", "linux"}, {"skin", "stick_classic+dung_classic"}});
+    send({{"type", "hello"},
+          {"guestId", "smoke-monitor"},
+          {"name", "monitor"},
+          {"clientBuild", 0},
+          {"platform", "linux"},
+          {"skin", "stick_classic+dung_classic"}});
   }
 
   void cleanupTestCase() {

@@ -4,11 +4,23 @@
 #include "messenger.h"
 
 namespace {
-constexpr int kNoticeMs = 2000;
+constexpr int kComingSoonMs = 2000;
 }
 
-QString comingSoonText(const QString& what) { return what + QStringLiteral(" — قريباً"); }
+Messenger* noticesFor(const QWidget* from) {
+  for (const QWidget* w = from; w; w = w->parentWidget())
+    if (auto* app = qobject_cast<const TazraApp*>(w)) return app->messenger();
+  return rootMessengerKey().currentState();
+}
 
-void showComingSoon(QWidget*, const QString& what) {
-  if (Messenger* m = rootMessengerKey().currentState()) m->showNotice(comingSoonText(what), kNoticeMs);
+void showNotice(const QWidget* from, const QString& text, int durationMs) {
+  if (Messenger* m = noticesFor(from)) m->showNotice(text, durationMs);
+}
+
+QString comingSoonText(const QString& what) {
+  return QStringLiteral("قريباً — ") + what;
+}
+
+void showComingSoon(const QWidget* from, const QString& what) {
+  showNotice(from, comingSoonText(what), kComingSoonMs);
 }

@@ -15,8 +15,7 @@ void HomeScreen::handleMessage(const QJsonObject& message) {
   if (type == u"match_found") {
     _session->takePendingMatch();  // answered here, whether it opens a game or names the open one
     _onMatchFound(message);
-  }
-  else if (type == u"challenge")
+  } else if (type == u"challenge")
     _onChallenge(message);
 }
 
@@ -59,7 +58,8 @@ void HomeScreen::_onChallenge(const QJsonObject& message) {
     if (self) self->_session->online().joinInvite(c);
   });
   connect(dialog, &QObject::destroyed, this, [self] {
-    if (self) QTimer::singleShot(0, self, [self] {
+    if (self)
+      QTimer::singleShot(0, self, [self] {
         if (self) self->_maybeAskGender();
       });
   });

@@ -24,9 +24,10 @@
 #include "navigator.h"
 #include "play_tile.h"
 #include "pulse_effect.h"
-#include "screens/game/ai_level_screen.h"
 #include "screens/common/coming_soon.h"
+#include "screens/game/ai_level_screen.h"
 #include "screens/game/game_screen.h"
+#include "screens/lobby/lobby_links.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/notifications/notification_bell.h"
 #include "screens/settings/settings_screen.h"
@@ -136,7 +137,7 @@ void HomeScreen::play(PlayWay way) {
       openLobbyScreen(this, _session);
       break;
     case PlayWay::friend_:
-      showComingSoon(this, QStringLiteral("قائمة الأصدقاء"));
+      showComingSoon(this, QStringLiteral("الأصدقاء"));
       break;
   }
 }
@@ -292,13 +293,11 @@ QWidget* HomeScreen::_buildDesktop() {
     tiles.append(tile);
   }
   auto* panels = new LivePanels(&_session->online());
-  // The leaderboard and spectate screens come with their own issue; until then the links say so.
   connect(panels, &LivePanels::showAllLeaders, this,
-          [this] { showComingSoon(this, QStringLiteral("لوحة المتصدرين")); });
-  connect(panels, &LivePanels::showAllGames, this,
-          [this] { showComingSoon(this, QStringLiteral("مشاهدة المباريات")); });
+          [this] { lobby_links::openLeaderboard(this, _session); });
+  connect(panels, &LivePanels::showAllGames, this, [this] { lobby_links::openSpectate(this, _session); });
   connect(panels, &LivePanels::gameTapped, this,
-          [this](const QString&) { showComingSoon(this, QStringLiteral("مشاهدة المباريات")); });
+          [this](const QString& gameId) { lobby_links::openSpectate(this, _session, gameId); });
   col->addWidget(new DesktopPlayArea(tiles, panels), 1);
   row->addWidget(scrolling(main), 1);
   return page;
@@ -320,9 +319,8 @@ void HomeScreen::_refreshCard() {
   data.baraa = profile.baraa();
   data.oud = profile.oud();
   auto* avatar = new PlayerAvatar(id && id->avatar ? *id->avatar : QString(), 30, id ? id->frame : QString());
-  // The profile screen comes with the profile; the card is ready for it.
   auto* card = new PlayerCard(
-      data, avatar, [] {}, _cardHolder);
+      data, avatar, [this] { lobby_links::openProfile(this, _session); }, _cardHolder);
   card->setObjectName(QStringLiteral("playerCard"));
   _card = card;
   _cardHolder->layout()->addWidget(card);

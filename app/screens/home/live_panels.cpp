@@ -243,7 +243,8 @@ void LivePanels::_showGames() {
       h->addWidget(textLabel(QStringLiteral("👁 ") + QString::number(g.spectators), 12, 400,
                              TazraPalette::mutedSand, row));
     h->addWidget(iconLabel(QStringLiteral("play_circle_outline"), 20, TazraPalette::lightGold, row));
-    for (QWidget* child : row->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget* child : row->findChildren<QWidget*>())
+      child->setAttribute(Qt::WA_TransparentForMouseEvents);
     _gameRows->addWidget(row);
   }
 }

@@ -1,22 +1,15 @@
 #include "screens/lobby/lobby_links.h"
 
-#include "app.h"
-#include "messenger.h"
+#include "screens/common/coming_soon.h"
 
 namespace lobby_links {
 
-namespace {
-constexpr int kComingSoonMs = 2000;
-}
-
 Messenger* noticesFor(const QWidget* from) {
-  for (const QWidget* w = from; w; w = w->parentWidget())
-    if (auto* app = qobject_cast<const TazraApp*>(w)) return app->messenger();
-  return rootMessengerKey().currentState();
+  return ::noticesFor(from);
 }
 
 void showNotice(const QWidget* from, const QString& text, int durationMs) {
-  if (Messenger* m = noticesFor(from)) m->showNotice(text, durationMs);
+  ::showNotice(from, text, durationMs);
 }
 
 bool passRankedAccountGate(QWidget*) {
@@ -25,15 +18,15 @@ bool passRankedAccountGate(QWidget*) {
 }
 
 void openLeaderboard(QWidget* from, AppSession*) {
-  showNotice(from, QStringLiteral("قريباً — لوحة المتصدرين"), kComingSoonMs);
+  showComingSoon(from, QStringLiteral("لوحة المتصدرين"));
 }
 
 void openSpectate(QWidget* from, AppSession*, const QString&) {
-  showNotice(from, QStringLiteral("قريباً — مشاهدة المباريات"), kComingSoonMs);
+  showComingSoon(from, QStringLiteral("مشاهدة المباريات"));
 }
 
 void openProfile(QWidget* from, AppSession*) {
-  showNotice(from, QStringLiteral("قريباً — حسابي"), kComingSoonMs);
+  showComingSoon(from, QStringLiteral("حسابي"));
 }
 
 }  // namespace lobby_links
