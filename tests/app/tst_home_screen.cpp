@@ -15,6 +15,7 @@
 #include "home_test_support.h"
 #include "messenger.h"
 #include "navigator.h"
+#include "screens/common/coming_soon.h"
 #include "screens/game/ai_level_screen.h"
 #include "screens/game/game_screen.h"
 #include "screens/home/gender_dialog.h"
@@ -22,6 +23,7 @@
 #include "screens/home/live_panels.h"
 #include "screens/home/play_tile.h"
 #include "screens/home/pulse_effect.h"
+#include "screens/lobby/lobby_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "theme.h"
 
@@ -123,12 +125,24 @@ class TstHomeScreen : public QObject {
     QCOMPARE(app->navigator()->current(), static_cast<QWidget*>(_home));
   }
 
-  void laterEntriesOpenNothingYet() {
+  void onlineOpensTheLobbyAndLaterSectionsSaySo() {
     auto app = makeApp(kPhone, guestStore());
     QVERIFY(app);
     _home->play(PlayWay::online);
+    QVERIFY(current<LobbyScreen>(app.get()));
+    QVERIFY(app->navigator()->pop());
+    // Friends, store and tournaments come with their own screens: until then a notice, never nothing.
+    const QList<QPair<int, QString>> soon{
+        {1, QStringLiteral("الأصدقاء")}, {2, QStringLiteral("المتجر")}, {3, QStringLiteral("البطولات")}};
+    for (const auto& [tab, name] : soon) {
+      app->messenger()->hideNotice();
+      _home->onTab(tab);
+      QCOMPARE(app->messenger()->currentText(), comingSoonText(name));
+    }
+    app->messenger()->hideNotice();
     _home->play(PlayWay::friend_);
-    for (int tab : {0, 1, 2, 3}) _home->onTab(tab);
+    QCOMPARE(app->messenger()->currentText(), comingSoonText(QStringLiteral("الأصدقاء")));
+    _home->onTab(0);
     QCOMPARE(app->navigator()->depth(), 1);
     QCOMPARE(_home->selectedTab(), 0);
   }
@@ -300,6 +314,32 @@ class TstHomeScreen : public QObject {
     QCOMPARE(panels.games().size(), 4);
     QCOMPARE(panels.games().first().p1Name, QStringLiteral("لاعب"));
     QCOMPARE(panels.games().at(3).spectators, 3);
+  }
+
+  // "عرض الكل" of both panels and a tap on a live game lead to screens still to come: each says so.
+  void livePanelLinksSaySo() {
+    auto app = makeApp(kDesktop, guestStore());
+    QVERIFY(app);
+    auto* panels = _home->findChild<LivePanels*>();
+    QVERIFY(panels);
+    QSignalSpy tapped(panels, &LivePanels::gameTapped);
+    panels->handle(
+        QJsonObject{{"type", "matches_list"}, {"matches", QJsonArray{QJsonObject{{"gameId", "G7"}}}}});
+    QCoreApplication::processEvents();
+    const QList<QPair<QString, QString>> links{
+        {QStringLiteral("leadersShowAll"), QStringLiteral("لوحة المتصدرين")},
+        {QStringLiteral("gamesShowAll"), QStringLiteral("مشاهدة المباريات")},
+        {QStringLiteral("liveGame"), QStringLiteral("مشاهدة المباريات")}};
+    for (const auto& [name, what] : links) {
+      app->messenger()->hideNotice();
+      auto* w = panels->findChild<QWidget*>(name);
+      QVERIFY2(w && w->isVisible(), qPrintable(name));
+      QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+      QCOMPARE(app->messenger()->currentText(), comingSoonText(what));
+    }
+    QCOMPARE(tapped.size(), 1);
+    QCOMPARE(tapped.first().first().toString(), QStringLiteral("G7"));
+    QCOMPARE(app->navigator()->depth(), 1);
   }
 
   // Rows replaced by an answer go at once, not when the deferred delete runs: the empty-state line
