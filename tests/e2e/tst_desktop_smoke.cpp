@@ -18,8 +18,8 @@
 namespace {
 
 // Where the 1280 × 720 window shows what the player clicks (desktop layout, window coordinates).
-const QPoint kOnlineTile(1120, 330);
-const QPoint kRandomMatch(640, 330);
+const QPoint kOnlineTile(900, 300);
+const QPoint kRandomMatch(520, 295);
 const char* const kNames[] = {"سالم", "مريم"};
 
 QString run(const QStringList& args, int timeoutMs = 20000) {
@@ -70,7 +70,7 @@ class TstDesktopSmoke : public QObject {
     const QString config = _dir.filePath(QStringLiteral("player%1").arg(i));
     QDir().mkpath(config + "/Tazra");
     {
-      QSettings prefs(config + "/Tazra/tazra_desktop.conf", QSettings::IniFormat);
+      QSettings prefs(config + "/Tazra/Tazra.conf", QSettings::IniFormat);
       prefs.setValue("tazra_entered", true);
       prefs.setValue("tazra_player_name", QString::fromUtf8(kNames[i]));
       prefs.setValue("tazra_player_gender", "male");
