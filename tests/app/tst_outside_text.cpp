@@ -3,18 +3,26 @@
 #include <QJsonArray>
 #include <QtTest>
 
+#include "elements/outside_text.h"
 #include "elements/player_avatar.h"
 #include "elements/player_card.h"
 #include "hostile_text.h"
+#include "messenger.h"
 #include "models/app_notification.h"
 #include "models/update_info.h"
+#include "screens/game/friend_badge.h"
+#include "screens/game/online_fx/chat_sheet.h"
+#include "screens/game/online_game_screen.h"
+#include "screens/game/online_overlays.h"
 #include "screens/game/player_bar.h"
+#include "screens/game/turn_indicator.h"
 #include "screens/home/live_panels.h"
 #include "screens/notifications/notif_card.h"
 #include "screens/notifications/notification_bell.h"
 #include "screens/notifications/notification_toaster.h"
 #include "screens/notifications/notifications_popup.h"
 #include "screens/update/update_dialog.h"
+#include "services/app_session.h"
 #include "services/identity_service.h"
 #include "services/notifications_state.h"
 #include "services/online_service.h"
@@ -158,6 +166,33 @@ class TstOutsideText : public QObject {
     QCOMPARE(bar.name(), text);
     QCOMPARE(hostile::fault(bar.shownName(), kNameChars), QString());
     QVERIFY(!bar.grab().isNull());
+  }
+
+  // The opponent's name and title, and what they say in chat, on the online game screen.
+  void onlineGameScreen_data() { hostile::addRows(); }
+  void onlineGameScreen() {
+    QFETCH(QString, text);
+    AppSession session{IdentityService(PreferenceStore::file(_dir.filePath(QStringLiteral("online.ini"))))};
+    session.online().setServerHost(QStringLiteral("127.0.0.1:1"));
+    GameConfig config(GameMode::online);
+    config.yourPlayer = 2;
+    config.opponentName = text;
+    config.opponentTitle = text;
+    config.opponentPublicId = QStringLiteral("TZ-X");
+    OnlineGameScreen screen(config, &session);
+    screen.resize(412, 860);
+    QCOMPARE(hostile::fault(screen.turnIndicator()->text(), kNameChars + 8), QString());
+    QCOMPARE(hostile::fault(screen.topBar()->subtitle(), kNameChars), QString());
+    emit session.online().messages(QJsonObject{{"type", "chat"}, {"from", text}, {"text", text}});
+    QCOMPARE(hostile::fault(screen.floatBubble()->text(), kNameChars + kLineChars), QString());
+    screen.friendBadge()->click();
+    QCOMPARE(hostile::fault(screen.snack()->currentText(), kNameChars + kLineChars), QString());
+    screen.chatSheet()->open();
+    QCOMPARE(screen.chatSheet()->bubbles().size(), 1);
+    const auto shown = screen.chatSheet()->bubbles().first()->findChildren<OutsideLabel*>();
+    QCOMPARE(shown.size(), 2);  // the sender and the text
+    for (const OutsideLabel* l : shown) QCOMPARE(hostile::fault(l->text(), kLineChars, true), QString());
+    QVERIFY(!screen.grab().isNull());
   }
 
   void playerBarKeepsTheNameApart() {
