@@ -23,7 +23,9 @@
 #include "screens/about/about_screen.h"
 #include "screens/auth/welcome_screen.h"
 #include "screens/game/ai_level_screen.h"
+#include "screens/game/game_controls.h"
 #include "screens/game/game_screen.h"
+#include "screens/game/online_game_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/play_tile.h"
 #include "screens/notifications/notification_bell.h"
@@ -33,7 +35,7 @@
 
 namespace {
 
-enum class Screen { welcome, home, settings, about, aiLevel, game };
+enum class Screen { welcome, home, settings, about, aiLevel, game, onlineGame };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
 bool isInk(QRgb c) {
@@ -106,6 +108,16 @@ class TstRealWindow : public QObject {
         return new AboutScreen;
       case Screen::game:
         return new GameScreen(GameConfig::twoPlayers());
+      case Screen::onlineGame: {
+        GameConfig config(GameMode::online);
+        config.yourPlayer = 2;
+        config.opponentName = QStringLiteral("بدر الصحراء");
+        config.opponentPublicId = QStringLiteral("TZ-B4DR01");
+        config.opponentTitle = QStringLiteral("wins_50");
+        config.rounds = 3;
+        config.secondsPerMove = 20;
+        return new OnlineGameScreen(config, _session.get());
+      }
       case Screen::aiLevel:
         break;
     }
@@ -270,8 +282,9 @@ class TstRealWindow : public QObject {
     QTest::addColumn<Screen>("screen");
     QTest::addColumn<QSize>("size");
     const QList<std::pair<const char*, Screen>> screens{
-        {"welcome", Screen::welcome}, {"home", Screen::home},        {"settings", Screen::settings},
-        {"about", Screen::about},     {"strength", Screen::aiLevel}, {"game", Screen::game}};
+        {"welcome", Screen::welcome},       {"home", Screen::home},        {"settings", Screen::settings},
+        {"about", Screen::about},           {"strength", Screen::aiLevel}, {"game", Screen::game},
+        {"online game", Screen::onlineGame}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)
@@ -293,6 +306,7 @@ class TstRealWindow : public QObject {
     for (auto* w : app->findChildren<NotificationBell*>()) parts << w;
     for (auto* w : app->findChildren<AiLevelTile*>()) parts << w;
     for (auto* w : app->findChildren<DesktopRail*>()) parts << w;
+    for (auto* w : app->findChildren<ControlTile*>()) parts << w;
     for (QWidget* w : parts) {
       if (!w->isVisibleTo(app.get())) continue;
       const QRect r = inWindow(w, QRectF(w->rect()));
