@@ -446,6 +446,38 @@ class TstOnlineGameScreen : public QObject {
     QVERIFY(_session->profile().handle(json(R"({"type":"friends","friends":[]})")));
   }
 
+  // After a reconnection the server sends the game again; the open screen ends up with its board,
+  // scores, round and clock.
+  void comingBackTakesTheServersGame() {
+    auto* s = open(config(2, 3, 20));
+    const GameState server = after(GameState::initial(), firstMove(GameState::initial()));
+    deliver(R"({"type":"match_found","gameId":"g1","yourPlayer":2,"rounds":3,"secondsPerMove":20})");
+    deliver(R"({"type":"round_start","gameId":"g1","round":3,"youStart":false,"scoreP1":1,"scoreP2":1})");
+    QJsonObject state{{"type", "state"},
+                      {"gameId", "g1"},
+                      {"board", server.toBoardJson()},
+                      {"currentPlayer", 2},
+                      {"secondsLeft", 7}};
+    deliver(state);
+    QCOMPARE(s->controller().state, server);
+    QCOMPARE(s->round(), 3);
+    QCOMPARE(s->myScore(), 1);
+    QCOMPARE(s->opponentScore(), 1);
+    QCOMPARE(s->secondsLeft(), std::optional<int>(7));
+    QCOMPARE(s->turnIndicator()->text(), QStringLiteral("دورك"));
+    QVERIFY(!s->inputLocked());
+  }
+
+  void endWhileAskingClosesTheQuestion() {
+    auto* s = open(config());
+    s->leave();
+    QVERIFY(s->resignDialog());
+    deliver(R"({"type":"game_over","winner":1,"reason":"win"})");
+    QVERIFY(!s->resignDialog());
+    QVERIFY(s->endDialog());
+    QCOMPARE(s->endDialog()->title(), QStringLiteral("🏆 فُزت!"));
+  }
+
   void leavingBeforeTheEndAsksFirst() {
     auto* s = open(config());
     QSignalSpy left(s, &GameScreen::left);
