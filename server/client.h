@@ -1,6 +1,7 @@
 #pragma once
 // One WebSocket connection and what the server knows about it.
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
@@ -25,13 +26,17 @@ struct RateLimiter {
 
 struct Client {
   QWebSocket* socket = nullptr;
-  QString publicId;  // empty until hello
+  quint64 serial = 0;  // unique per connection, so late results can find it again (or not)
+  QString publicId;    // empty until hello
   PublicFields pub;
   QString watching;  // game id being watched, or empty
   RateLimiter frames;
   RateLimiter chat;
   int garbage = 0;
   bool closing = false;
+  qint64 lastHeardMs = 0;        // last frame or pong
+  QList<qint64> wrongPasswords;  // times of recent wrong room passwords
+  int pendingHashes = 0;         // room passwords of this connection being hashed now
 
   bool ready() const { return !publicId.isEmpty(); }
 };

@@ -1,6 +1,8 @@
 #include "game_session.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <climits>
 
 #include "client.h"
 #include "games_handler.h"
@@ -19,6 +21,15 @@ int starterOf(int round) {
   return round % 2 == 1 ? 1 : 2;
 }
 
+qint64 nowMs() {
+  return QDateTime::currentMSecsSinceEpoch();
+}
+
+// Whole units left, counting a started unit as whole.
+int ceilDiv(qint64 ms, qint64 unit) {
+  return ms <= 0 ? 0 : int((ms + unit - 1) / unit);
+}
+
 }  // namespace
 
 GameSession::GameSession(GamesHandler& owner, QString id, std::array<QString, 2> players,
@@ -32,9 +43,7 @@ GameSession::GameSession(GamesHandler& owner, QString id, std::array<QString, 2>
   QObject::connect(&_clock, &QTimer::timeout, [this] { _timeout(); });
   for (int i = 0; i < 2; ++i) {
     _grace[i].setSingleShot(true);
-    QObject::connect(&_grace[i], &QTimer::timeout, [this, i] {
-      if (!_connected[i]) _finish(2 - i, "disconnect");
-    });
+    QObject::connect(&_grace[i], &QTimer::timeout, [this, i] { _graceOver(i + 1); });
   }
 }
 
@@ -59,16 +68,28 @@ QJsonObject GameSession::_matchFound(int player) const {
 }
 
 QJsonObject GameSession::_state() const {
-  return {
+  QJsonObject m{
       {"type", "state"}, {"board", _ctl.state.toBoardJson()}, {"currentPlayer", _ctl.state.currentPlayer}};
+  if (const int left = _secondsLeft(); left >= 0) m["secondsLeft"] = left;
+  return m;
+}
+
+void GameSession::sendState(int player) {
+  if (!_finished) _send(player, _state());
 }
 
 void GameSession::_send(int player, const QJsonObject& msg) {
-  if (_connected[player - 1]) _owner.sendTo(_players[player - 1], msg);
+  if (!_connected[player - 1]) return;
+  QJsonObject m = msg;
+  m["gameId"] = _id;
+  _owner.sendTo(_players[player - 1], m);
 }
 
 void GameSession::_toSpectators(const QJsonObject& msg) {
-  for (Client* c : std::as_const(_spectators)) _owner.sendToClient(c, msg);
+  if (_spectators.isEmpty()) return;
+  QJsonObject m = msg;
+  m["gameId"] = _id;
+  for (Client* c : std::as_const(_spectators)) _owner.sendToClient(c, m);
 }
 
 void GameSession::_broadcast(const QJsonObject& msg) {
@@ -87,9 +108,36 @@ void GameSession::start() {
 
 void GameSession::_startClock() {
   _clock.stop();
-  if (_finished || _settings.secondsPerMove <= 0 || !_connected[0] || !_connected[1]) return;
+  _clockLeftMs = -1;
+  if (_finished || _settings.secondsPerMove <= 0) return;
   const auto& cfg = _owner.config();
-  _clock.start(_settings.secondsPerMove * cfg.moveSecondMs + cfg.moveSlackMs);
+  _clockLeftMs = qint64(_settings.secondsPerMove) * cfg.moveSecondMs + cfg.moveSlackMs;
+  _resumeClock();
+}
+
+// While a player is away nobody's time runs: the one left behind waits, and the one away cannot move.
+void GameSession::_pauseClock() {
+  if (!_clock.isActive()) return;
+  _clock.stop();
+  _clockLeftMs = std::max<qint64>(0, _clockDeadline - nowMs());
+}
+
+void GameSession::_resumeClock() {
+  if (_finished || _clockLeftMs < 0 || _clock.isActive() || !_connected[0] || !_connected[1]) return;
+  _clockDeadline = nowMs() + _clockLeftMs;
+  _clock.start(int(std::min<qint64>(_clockLeftMs, INT_MAX)));
+}
+
+int GameSession::_secondsLeft() const {
+  if (_settings.secondsPerMove <= 0 || _clockLeftMs < 0) return -1;
+  const auto& cfg = _owner.config();
+  const qint64 left = _clock.isActive() ? _clockDeadline - nowMs() : _clockLeftMs;
+  // The slack covers the round trip; the player is shown only the seconds of the move itself.
+  return std::min(_settings.secondsPerMove, ceilDiv(left - cfg.moveSlackMs, cfg.moveSecondMs));
+}
+
+int GameSession::_graceSecondsLeft(int player) const {
+  return ceilDiv(_awayUntil[player - 1] - nowMs(), 1000);
 }
 
 void GameSession::move(int player, const QJsonValue& moveJson) {
@@ -125,6 +173,7 @@ void GameSession::_timeout() {
 
 void GameSession::_endRound(int roundWinner) {
   _clock.stop();
+  _clockLeftMs = -1;
   if (roundWinner == 1 || roundWinner == 2) _score[roundWinner - 1] += 1;
   _broadcast(
       {{"type", "round_over"}, {"roundWinner", roundWinner}, {"scoreP1", _score[0]}, {"scoreP2", _score[1]}});
@@ -156,12 +205,23 @@ void GameSession::resign(int player) {
   if (!_finished) _finish(3 - player, "resign");
 }
 
+// A drop opens the grace period: the opponent is told how long it lasts, and only its end ends the game.
 void GameSession::disconnected(int player) {
   if (_finished || !_connected[player - 1]) return;
   _connected[player - 1] = false;
-  _clock.stop();
+  _pauseClock();
+  const int graceMs = _owner.config().graceMs;
+  _awayUntil[player - 1] = nowMs() + graceMs;
+  _grace[player - 1].start(graceMs);
+  const int seconds = _graceSecondsLeft(player);
+  _send(3 - player, {{"type", "opponent_away"}, {"seconds", seconds}});
+  _toSpectators({{"type", "player_away"}, {"player", player}, {"seconds", seconds}});
+}
+
+void GameSession::_graceOver(int player) {
+  if (_finished || _connected[player - 1]) return;
   _send(3 - player, {{"type", "opponent_disconnected"}});
-  _grace[player - 1].start(_owner.config().graceMs);
+  _finish(3 - player, "disconnect");
 }
 
 void GameSession::resumed(int player) {
@@ -169,18 +229,24 @@ void GameSession::resumed(int player) {
   const bool wasAway = !_connected[player - 1];
   _connected[player - 1] = true;
   _grace[player - 1].stop();
+  _resumeClock();
+  // A returning client rebuilds the game from these three, so they always come, in this order.
   _send(player, _matchFound(player));
-  if (_round > 1 || _score[0] + _score[1] > 0)
-    _send(player, {{"type", "round_start"},
-                   {"round", _round},
-                   {"youStart", starterOf(_round) == player},
-                   {"currentPlayer", starterOf(_round)},
-                   {"scoreP1", _score[0]},
-                   {"scoreP2", _score[1]}});
+  _send(player, {{"type", "round_start"},
+                 {"round", _round},
+                 {"youStart", starterOf(_round) == player},
+                 {"currentPlayer", starterOf(_round)},
+                 {"scoreP1", _score[0]},
+                 {"scoreP2", _score[1]}});
   _send(player, _state());
+  const int other = 3 - player;
+  if (!_connected[other - 1])
+    _send(player, {{"type", "opponent_away"}, {"seconds", _graceSecondsLeft(other)}});
   if (wasAway) {
-    _send(3 - player, {{"type", "opponent_returned"}});
-    _startClock();
+    QJsonObject back{{"type", "opponent_back"}};
+    if (const int left = _secondsLeft(); left >= 0) back["secondsLeft"] = left;
+    _send(other, back);
+    _toSpectators({{"type", "player_back"}, {"player", player}});
   }
 }
 
@@ -234,6 +300,7 @@ void GameSession::_finish(int winner, const QString& reason) {
   if (_finished) return;
   _finished = true;
   _clock.stop();
+  _clockLeftMs = -1;
   _grace[0].stop();
   _grace[1].stop();
   _broadcast({{"type", "game_over"},

@@ -1,6 +1,7 @@
 #pragma once
 // One refereed series between two players: the position, rounds, the move clock, disconnect grace and the
 // spectators. The session only talks through its handler; it never touches the database.
+// Every message it sends carries "gameId", so a client can tell a late message of another game apart.
 
 #include <QJsonObject>
 #include <QSet>
@@ -40,6 +41,8 @@ class GameSession {
   void resumed(int player);
   // Chat, reactions: to the opponent and the spectators.
   void relay(int fromPlayer, const QJsonObject& msg);
+  // The position as the server has it, for a player whose view went astray.
+  void sendState(int player);
 
   void addSpectator(Client* c);
   void removeSpectator(Client* c) { _spectators.remove(c); }
@@ -53,7 +56,14 @@ class GameSession {
   void _send(int player, const QJsonObject& msg);
   void _toSpectators(const QJsonObject& msg);
   void _broadcast(const QJsonObject& msg);
+  // A fresh clock for the move now due; it runs only while both players are connected.
   void _startClock();
+  void _pauseClock();
+  void _resumeClock();
+  // Whole seconds left for the move in progress; -1 without a clock.
+  int _secondsLeft() const;
+  int _graceSecondsLeft(int player) const;
+  void _graceOver(int player);
   void _timeout();
   void _endRound(int roundWinner);
   void _finish(int winner, const QString& reason);
@@ -69,6 +79,9 @@ class GameSession {
   std::array<bool, 2> _connected{true, true};
   bool _finished = false;
   QTimer _clock;
+  qint64 _clockDeadline = 0;  // when the running clock ends (epoch ms)
+  qint64 _clockLeftMs = -1;   // what is left of a stopped clock; -1 when no move is being timed
   std::array<QTimer, 2> _grace;
+  std::array<qint64, 2> _awayUntil{0, 0};  // end of each player's grace period (epoch ms)
   QSet<Client*> _spectators;
 };

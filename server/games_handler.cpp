@@ -28,6 +28,11 @@ GamesHandler::GamesHandler(ServerHub& hub) : _hub(hub) {
     int p = 0;
     if (GameSession* g = _gameOf(c, &p)) g->move(p, m.value("move"));
   });
+  // A client whose position no longer fits the opponent's move asks for the server's.
+  hub.route("get_state", [this](Client* c, const QJsonObject&) {
+    int p = 0;
+    if (GameSession* g = _gameOf(c, &p)) g->sendState(p);
+  });
   hub.route("resign", [this](Client* c, const QJsonObject&) {
     int p = 0;
     if (GameSession* g = _gameOf(c, &p)) g->resign(p);

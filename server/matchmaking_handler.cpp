@@ -2,6 +2,7 @@
 
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include "games_handler.h"
 #include "json_fields.h"
@@ -10,6 +11,30 @@
 namespace {
 
 const char kCodeAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// Guessing room passwords is limited per connection and per room, both over guessWindowMs; a hash under
+// way counts as a guess already made.
+constexpr int kGuessesPerConnection = 5;
+constexpr int kGuessesPerRoom = 10;
+constexpr int kHashesPerConnection = 2;
+// Bounds the hashing queue, so a crowd of requests waits seconds at worst, never minutes.
+constexpr int kMaxHashing = 16;
+
+QString tooManyGuesses() {
+  return QStringLiteral("محاولات كثيرة — انتظر قليلاً ثم حاول مجدداً");
+}
+QString serverBusy() {
+  return QStringLiteral("السيرفر مشغول الآن — حاول مجدداً بعد لحظات");
+}
+QString noSuchRoom() {
+  return QStringLiteral("لا توجد غرفة بهذا الكود");
+}
+
+// Forgets times older than the window and returns how many are left.
+int recent(QList<qint64>& times, qint64 now, int windowMs) {
+  times.removeIf([&](qint64 t) { return now - t >= windowMs; });
+  return int(times.size());
+}
 
 bool equalConstantTime(const QByteArray& a, const QByteArray& b) {
   if (a.size() != b.size()) return false;
@@ -27,12 +52,41 @@ MatchmakingHandler::MatchmakingHandler(ServerHub& hub) : _hub(hub) {
   hub.route("join_room", [this](Client* c, const QJsonObject& m) { _joinRoom(c, m); });
   hub.route("join_invite", [this](Client* c, const QJsonObject& m) { _joinInvite(c, m); });
   // The ranked window widens with waiting time, so pairing is retried every second.
-  _pairTimer.setInterval(1000);
+  _pairTimer.setInterval(std::min(1000, hub.config().rankedWidenMs));
   QObject::connect(&_pairTimer, &QTimer::timeout, [this] { _pairRanked(); });
   _pairTimer.start();
   _expiryTimer.setInterval(int(std::min<qint64>(60000, std::max<qint64>(250, hub.config().roomIdleMs / 4))));
   QObject::connect(&_expiryTimer, &QTimer::timeout, [this] { _expire(); });
   _expiryTimer.start();
+  // One core stays for the event loop.
+  _hashPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+}
+
+MatchmakingHandler::~MatchmakingHandler() {
+  _hashPool.clear();  // hashes not started yet are dropped; running ones are awaited by the pool
+}
+
+void MatchmakingHandler::_hashThen(const QString& password, const QByteArray& salt,
+                                   std::function<void(const QByteArray&)> done) {
+  ++_hashing;
+  QObject* loop = &_loop;
+  _hashPool.start([this, loop, password, salt, done = std::move(done)] {
+    const QByteArray hash = hashPassword(password, salt);
+    QMetaObject::invokeMethod(
+        loop,
+        [this, hash, done] {
+          --_hashing;
+          done(hash);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+Client* MatchmakingHandler::_hashed(quint64 serial, const QString& publicId) {
+  Client* c = _hub.connection(serial);
+  if (!c) return nullptr;
+  --c->pendingHashes;
+  return c->publicId == publicId && !c->closing ? c : nullptr;
 }
 
 QByteArray MatchmakingHandler::hashPassword(const QString& password, const QByteArray& salt) {
@@ -62,7 +116,7 @@ void MatchmakingHandler::_queue(Client* c, const QJsonObject& m) {
   if (ranked) {
     const auto p = _hub.players().load(c->publicId);
     if (!p) return;
-    _ranked.append({c->publicId, ServerHub::now(), rank::order(p->rank.tier, p->rank.division)});
+    _ranked.append({c->publicId, ServerHub::now(), rank::step(p->rank.tier, p->rank.division)});
     _pairRanked();
     return;
   }
@@ -74,17 +128,17 @@ void MatchmakingHandler::_queue(Client* c, const QJsonObject& m) {
   _friendly.append({c->publicId, ServerHub::now(), 0});
 }
 
-// Pairs the closest ranks first; two players match when their gap is within a window that grows by one
-// step for every 5 seconds the longer waiter has waited.
+// Pairs the closest ranks first; two players match when their gap in rank steps is within a window that
+// grows by one step for every 5 seconds (rankedWidenMs) the longer waiter has waited.
 void MatchmakingHandler::_pairRanked() {
   const qint64 now = ServerHub::now();
   while (_ranked.size() >= 2) {
     int bi = -1, bj = -1, bestGap = INT_MAX;
     for (int i = 0; i < _ranked.size(); ++i)
       for (int j = i + 1; j < _ranked.size(); ++j) {
-        const int gap = std::abs(_ranked[i].order - _ranked[j].order);
+        const int gap = std::abs(_ranked[i].step - _ranked[j].step);
         const qint64 waited = now - std::min(_ranked[i].since, _ranked[j].since);
-        if (gap <= 3 + int(waited / 5000) && gap < bestGap) {
+        if (gap <= 3 + int(waited / _hub.config().rankedWidenMs) && gap < bestGap) {
           bestGap = gap;
           bi = i;
           bj = j;
@@ -117,21 +171,28 @@ void MatchmakingHandler::_createRoom(Client* c, const QJsonObject& m) {
   const bool roomOk = roomId.isUndefined() || (roomId.isString() && jf::isToken(roomId.toString(), 40));
   if (!rounds || !seconds || (*rounds % 2) == 0 || (*seconds % 15) != 0 || !roomOk)
     return _error(c, QStringLiteral("إعدادات الغرفة غير صالحة"));
+  if (c->pendingHashes >= kHashesPerConnection) return _error(c, tooManyGuesses());
+  if (_hashing >= kMaxHashing) return _error(c, serverBusy());
   Room room;
   room.owner = c->publicId;
   room.salt = QByteArray(16, '\0');
   QRandomGenerator::system()->generate(room.salt.begin(), room.salt.end());
-  room.hash = hashPassword(*password, room.salt);
   room.settings.rounds = int(*rounds);
   room.settings.secondsPerMove = int(*seconds);
   room.settings.room = roomId.toString() == "room_default" ? QString() : roomId.toString();
-  room.lastActive = ServerHub::now();
-  // One open room per player: a new one replaces the last.
-  if (const QString old = _roomOf.take(c->publicId); !old.isEmpty()) _rooms.remove(old);
-  const QString code = _newCode();
-  _rooms.insert(code, room);
-  _roomOf.insert(c->publicId, code);
-  _hub.send(c, {{"type", "room_created"}, {"code", code}});
+  ++c->pendingHashes;
+  _hashThen(*password, room.salt, [this, room, serial = c->serial](const QByteArray& hash) mutable {
+    Client* c = _hashed(serial, room.owner);
+    if (!c) return;  // the owner left while the password was hashed: no room
+    room.hash = hash;
+    room.lastActive = ServerHub::now();
+    // One open room per player: a new one replaces the last.
+    if (const QString old = _roomOf.take(c->publicId); !old.isEmpty()) _rooms.remove(old);
+    const QString code = _newCode();
+    _rooms.insert(code, room);
+    _roomOf.insert(c->publicId, code);
+    _hub.send(c, {{"type", "room_created"}, {"code", code}});
+  });
 }
 
 void MatchmakingHandler::_joinRoom(Client* c, const QJsonObject& m) {
@@ -140,12 +201,48 @@ void MatchmakingHandler::_joinRoom(Client* c, const QJsonObject& m) {
   if (!codeIn || !password) return _error(c, QStringLiteral("لا توجد غرفة بهذا الكود"));
   const QString code = codeIn->toUpper();
   auto it = _rooms.find(code);
-  if (it == _rooms.end()) return _error(c, QStringLiteral("لا توجد غرفة بهذا الكود"));
+  if (it == _rooms.end()) return _error(c, noSuchRoom());
   Room& room = *it;
   if (room.owner == c->publicId) return _error(c, QStringLiteral("لا يمكنك الانضمام إلى غرفتك"));
   if (room.full) return _error(c, QStringLiteral("الغرفة ممتلئة"));
-  if (!equalConstantTime(hashPassword(*password, room.salt), room.hash))
-    return _error(c, QStringLiteral("كلمة السر غير صحيحة"));
+  const qint64 now = ServerHub::now();
+  const int window = _hub.config().guessWindowMs;
+  if (recent(c->wrongPasswords, now, window) + c->pendingHashes >= kGuessesPerConnection ||
+      c->pendingHashes >= kHashesPerConnection ||
+      recent(room.wrong, now, window) + room.pending >= kGuessesPerRoom)
+    return _error(c, tooManyGuesses());
+  if (_hashing >= kMaxHashing) return _error(c, serverBusy());
+  ++c->pendingHashes;
+  ++room.pending;
+  _hashThen(*password, room.salt,
+            [this, who = c->publicId, serial = c->serial, code, salt = room.salt](const QByteArray& hash) {
+              Client* c = _hashed(serial, who);
+              auto it = _rooms.find(code);
+              // The room closed, or its code now names a newer room, while the password was hashed.
+              if (it == _rooms.end() || it->salt != salt) {
+                if (c) _error(c, noSuchRoom());
+                return;
+              }
+              --it->pending;
+              if (!equalConstantTime(hash, it->hash)) {
+                const qint64 now = ServerHub::now();
+                it->wrong.append(now);
+                if (c) {
+                  c->wrongPasswords.append(now);
+                  _error(c, QStringLiteral("كلمة السر غير صحيحة"));
+                }
+                return;
+              }
+              if (c) _enterRoom(c, code);
+            });
+}
+
+// The password was right; the room and both players are checked again, as time has passed.
+void MatchmakingHandler::_enterRoom(Client* c, const QString& code) {
+  auto it = _rooms.find(code);
+  if (it == _rooms.end()) return _error(c, noSuchRoom());
+  Room& room = *it;
+  if (room.full) return _error(c, QStringLiteral("الغرفة ممتلئة"));
   if (_hub.games().isPlaying(c->publicId)) return _error(c, QStringLiteral("أنت في مباراة الآن"));
   if (!_hub.online(room.owner) || _hub.games().isPlaying(room.owner))
     return _error(c, QStringLiteral("صاحب الغرفة غير متاح الآن"));

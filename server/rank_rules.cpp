@@ -25,6 +25,11 @@ int order(int tier, int division) {
   return tier * 10 + (hasDivisions(tier) ? 4 - division : 4);
 }
 
+int step(int tier, int division) {
+  if (hasDivisions(tier)) return tier * 3 + (3 - std::clamp(division, 1, 3));
+  return kDividedTiers * 3 + (std::min(tier, kTierCount - 1) - kDividedTiers);
+}
+
 QJsonObject Standing::toJson() const {
   return QJsonObject{{"tier", tierCode(tier)},
                      {"division", hasDivisions(tier) ? division : 0},

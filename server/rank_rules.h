@@ -24,6 +24,8 @@ bool hasDivisions(int tier);
 int rpToNext(int tier);
 // The client's ordering: tier x 10 + (4 for a summit tier, else 4 - division).
 int order(int tier, int division);
+// Position on the ladder counted in promotions: bronze III is 0, each division or summit tier one more.
+int step(int tier, int division);
 
 struct Standing {
   int tier = 0;

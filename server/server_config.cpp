@@ -21,7 +21,8 @@ QString ServerConfig::usage() {
       "usage: tazra_server [--config FILE] [--listen HOST:PORT] --cert CERT.pem --key KEY.pem\n"
       "                    [--db sqlite:PATH | --db postgres://USER@HOST:PORT/NAME] [--data-dir DIR]\n"
       "                    [--grace-ms N] [--move-second-ms N] [--move-slack-ms N] [--room-idle-ms N]\n"
-      "                    [--season-days N] [--rate-burst N] [--rate-per-second N] [--downloads-dir DIR]\n");
+      "                    [--season-days N] [--rate-burst N] [--rate-per-second N] [--downloads-dir DIR]\n"
+      "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n");
 }
 
 bool ServerConfig::_set(const QString& key, const QString& value, QString* error) {
@@ -67,6 +68,14 @@ bool ServerConfig::_set(const QString& key, const QString& value, QString* error
     roomIdleMs = n;
   } else if (key == "season-days") {
     if (!toInt(value, 1, 365, &seasonDays)) return *error = "--season-days out of range", false;
+  } else if (key == "ping-ms") {
+    if (!toInt(value, 10, 3600000, &pingMs)) return *error = "--ping-ms out of range", false;
+  } else if (key == "dead-ms") {
+    if (!toInt(value, 10, 3600000, &deadMs)) return *error = "--dead-ms out of range", false;
+  } else if (key == "ranked-widen-ms") {
+    if (!toInt(value, 10, 600000, &rankedWidenMs)) return *error = "--ranked-widen-ms out of range", false;
+  } else if (key == "guess-window-ms") {
+    if (!toInt(value, 10, 3600000, &guessWindowMs)) return *error = "--guess-window-ms out of range", false;
   } else if (key == "rate-burst") {
     if (!toInt(value, 1, 100000, &rateBurst)) return *error = "--rate-burst out of range", false;
   } else if (key == "rate-per-second") {

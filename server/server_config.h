@@ -23,11 +23,18 @@ struct ServerConfig {
   qint64 roomIdleMs = 30LL * 60 * 1000;
   int inviteTtlMs = 2 * 60 * 1000;
   int seasonDays = 28;
+  int rankedWidenMs = 5000;  // the ranked pairing window grows by one rank step per this much waiting
+
+  // Liveness: a ping every pingMs; a connection heard from neither by a frame nor a pong for deadMs is
+  // dropped.
+  int pingMs = 15000;
+  int deadMs = 45000;
 
   // Abuse limits per connection.
   int rateBurst = 40;         // messages allowed at once
   double ratePerSecond = 20;  // refill of that allowance
   int maxGarbage = 10;        // malformed frames tolerated before the connection is dropped
+  int guessWindowMs = 60000;  // room password guesses are counted over this window
 
   // Parses arguments (without the program name). On failure returns nothing and sets *error.
   static std::optional<ServerConfig> fromArgs(const QStringList& args, QString* error);

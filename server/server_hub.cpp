@@ -36,6 +36,7 @@ ServerHub::~ServerHub() {
     delete c;
   }
   _clients.clear();
+  _bySerial.clear();
 }
 
 qint64 ServerHub::now() {
@@ -75,6 +76,9 @@ bool ServerHub::start(QString* error) {
   connect(&_seasonTimer, &QTimer::timeout, this,
           [this] { _players->closeSeasonIfDue(now(), _cfg.seasonDays); });
   _seasonTimer.start();
+  _pingTimer.setInterval(_cfg.pingMs);
+  connect(&_pingTimer, &QTimer::timeout, this, &ServerHub::_pingAll);
+  _pingTimer.start();
 
   _playersHandler = std::make_unique<PlayersHandler>(*this);
   _matchmaking = std::make_unique<MatchmakingHandler>(*this);
@@ -110,15 +114,23 @@ void ServerHub::_onNewConnection() {
     s->setMaxAllowedIncomingFrameSize(kSocketLimit);
     auto* c = new Client;
     c->socket = s;
+    c->serial = ++_nextSerial;
+    c->lastHeardMs = now();
     _clients.insert(s, c);
+    _bySerial.insert(c->serial, c);
     connect(s, &QWebSocket::textMessageReceived, this, [this, c](const QString& t) { _onText(c, t); });
-    connect(s, &QWebSocket::binaryMessageReceived, this, [this, c] { _garbage(c); });
+    connect(s, &QWebSocket::binaryMessageReceived, this, [this, c] {
+      c->lastHeardMs = now();
+      _garbage(c);
+    });
+    connect(s, &QWebSocket::pong, this, [c] { c->lastHeardMs = now(); });
     connect(s, &QWebSocket::disconnected, this, [this, c] { _gone(c); });
   }
 }
 
 void ServerHub::_onText(Client* c, const QString& text) {
   if (c->closing) return;
+  c->lastHeardMs = now();
   if (!c->frames.take(_cfg.ratePerSecond, _cfg.rateBurst, now())) {
     _drop(c, "flood");
     return;
@@ -144,6 +156,27 @@ void ServerHub::_onText(Client* c, const QString& text) {
   if (!c->ready() && t != QLatin1String("hello")) return;
   const auto it = _routes.constFind(t);
   if (it != _routes.constEnd()) (*it)(c, msg);  // unknown types are ignored
+}
+
+// A peer that vanished without closing (a dead network, a sleeping laptop) answers nothing; dropping it
+// starts the opponent's grace period, so a game with no clock does not wait for it forever.
+void ServerHub::_pingAll() {
+  const qint64 t = now();
+  QList<QWebSocket*> dead;
+  for (Client* c : std::as_const(_clients)) {
+    if (t - c->lastHeardMs >= _cfg.deadMs)
+      dead.append(c->socket);
+    else if (!c->closing)
+      c->socket->ping();
+  }
+  // Aborting runs _gone at once, so the sockets are looked up again one by one.
+  for (QWebSocket* s : std::as_const(dead)) {
+    Client* c = _clients.value(s, nullptr);
+    if (!c) continue;
+    qInfo("dropping connection %s: silent", qPrintable(c->publicId));
+    c->closing = true;
+    s->abort();
+  }
 }
 
 void ServerHub::_garbage(Client* c) {
@@ -193,12 +226,14 @@ bool ServerHub::bind(Client* c, const QString& publicId) {
 
 void ServerHub::_gone(Client* c) {
   if (!_clients.remove(c->socket)) return;
+  _bySerial.remove(c->serial);
   _games->spectatorGone(c);
   if (c->ready() && _online.value(c->publicId) == c) {
     _online.remove(c->publicId);
     _matchmaking->playerLeft(c->publicId);
     _games->playerDisconnected(c->publicId);
   }
+  c->socket->disconnect(this);  // nothing may reach `c` once it is deleted
   c->socket->deleteLater();
   delete c;
 }

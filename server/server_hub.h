@@ -43,6 +43,8 @@ class ServerHub : public QObject {
   // Sends to the player's current connection; false when the player is offline.
   bool sendTo(const QString& publicId, const QJsonObject& msg);
   Client* online(const QString& publicId) const { return _online.value(publicId, nullptr); }
+  // The connection with this serial while it is open, else null.
+  Client* connection(quint64 serial) const { return _bySerial.value(serial, nullptr); }
   // Makes `c` the player's connection, closing an older one. False when it already was.
   bool bind(Client* c, const QString& publicId);
   int connectionCount() const { return int(_clients.size()); }
@@ -63,6 +65,7 @@ class ServerHub : public QObject {
   void _garbage(Client* c);
   void _drop(Client* c, const char* why);
   void _gone(Client* c);
+  void _pingAll();
 
   ServerConfig _cfg;
   std::unique_ptr<Database> _db;
@@ -72,6 +75,7 @@ class ServerHub : public QObject {
   TlsFront* _front = nullptr;
   QHash<QWebSocket*, Client*> _clients;
   QHash<QString, Client*> _online;
+  QHash<quint64, Client*> _bySerial;
   QHash<QString, Route> _routes;
   std::unique_ptr<PlayersHandler> _playersHandler;
   std::unique_ptr<MatchmakingHandler> _matchmaking;
@@ -79,4 +83,6 @@ class ServerHub : public QObject {
   std::unique_ptr<FriendsHandler> _friends;
   std::unique_ptr<LeaderboardHandler> _leaderboard;
   QTimer _seasonTimer;
+  QTimer _pingTimer;
+  quint64 _nextSerial = 0;
 };

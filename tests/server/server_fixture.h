@@ -62,6 +62,8 @@ class TestClient : public QObject {
   void clear() { _inbox.clear(); }
   void close() { _ws.close(); }
   void abort() { _ws.abort(); }
+  // Hands what was sent to the network, so an abort right after it still delivers it.
+  void flush() { _ws.flush(); }
   bool isOpen() const { return _ws.state() == QAbstractSocket::ConnectedState; }
   QList<QJsonObject>& inbox() { return _inbox; }
 

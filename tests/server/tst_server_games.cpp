@@ -1,5 +1,6 @@
 // Whole games through the real server over TLS on loopback: friendly play, rooms with rounds and the move
-// clock, resignation, disconnects with and without a return, and refused moves.
+// clock, resignation and refused moves. Disconnects are in tst_server_away, pairing and room passwords in
+// tst_server_matching.
 #include <QtTest>
 
 #include "matchmaking_handler.h"
@@ -141,24 +142,6 @@ class TstServerGames : public QObject {
     QCOMPARE(end["reason"].toString(), QString("win"));
   }
 
-  // Ranked play pairs the closest ranks; a distant player keeps waiting while the window is narrow.
-  void rankedPairsClosestRanks() {
-    auto far = player("Far"), high = player("High"), near = player("Near");
-    QVERIFY(far && high && near);
-    Database& db = _server->hub().db();
-    QVERIFY(db.exec("UPDATE players SET rank_games = 5, rank_tier = 1, rank_division = 2 WHERE public_id = ?",
-                    {high->publicId}));
-    QVERIFY(db.exec("UPDATE players SET rank_games = 5, rank_tier = 1, rank_division = 3 WHERE public_id = ?",
-                    {near->publicId}));
-    far->send({{"type", "queue_random"}, {"ranked", true}});
-    high->send({{"type", "queue_random"}, {"ranked", true}});
-    QVERIFY(!high->sees("match_found", 300));
-    near->send({{"type", "queue_random"}, {"ranked", true}});
-    QCOMPARE(high->waitFor("match_found")["opponent"].toObject()["publicId"].toString(), near->publicId);
-    QVERIFY(!far->sees("match_found", 300));
-    far->send({{"type", "cancel_queue"}});
-  }
-
   // An unused room closes after its idle time; its code then finds nothing.
   void idleRoomExpires() {
     _server = std::make_unique<TestServer>();
@@ -216,42 +199,6 @@ class TstServerGames : public QObject {
     // A second resignation after the end changes nothing.
     a->send({{"type", "resign"}});
     QVERIFY(!b->sees("game_over", 200));
-  }
-
-  void disconnectAndReturnWithinGrace() {
-    auto a = player("Stay");
-    QVERIFY(a);
-    auto b = std::make_unique<TestClient>();
-    QVERIFY(b->open(_server->port()));
-    const QString guest = "g_return_" + QString::number(QCoreApplication::applicationPid());
-    const QString bId = b->hello(guest, "Back");
-    Seat sa, sb;
-    QVERIFY(meetFriendly(*a, *b, sa, sb));
-    // One move first, so the returning player must get the real position back.
-    QRandomGenerator rng(11);
-    Seat& p1 = sa.me == 1 ? sa : sb;
-    p1.client->send({{"type", "move"}, {"move", randomLegalMove(p1.ctl.state, rng)}});
-    QVERIFY(readTurn(sa) && readTurn(sb));
-
-    b->abort();
-    b.reset();
-    QVERIFY(!a->waitFor("opponent_disconnected").isEmpty());
-    auto back = std::make_unique<TestClient>();
-    QVERIFY(back->open(_server->port()));
-    QCOMPARE(back->hello(guest, "Back"), bId);
-    const QJsonObject again = back->waitFor("match_found");
-    QCOMPARE(again["yourPlayer"].toInt(), sb.me);
-    const QJsonObject st = back->waitFor("state");
-    QCOMPARE(st["board"].toArray(), sa.ctl.state.toBoardJson());
-    QCOMPARE(st["currentPlayer"].toInt(), 2);
-
-    // Play continues: player 2 (whoever it is now) moves, and the grace timer no longer ends the game.
-    Seat resumed{back.get(), sb.me};
-    resumed.apply(st);
-    Seat& p2 = sa.me == 2 ? sa : resumed;
-    p2.client->send({{"type", "move"}, {"move", randomLegalMove(p2.ctl.state, rng)}});
-    QCOMPARE(a->waitFor("move_applied")["byPlayer"].toInt(), 2);
-    QVERIFY(!a->sees("game_over", _server->cfg.graceMs + 300));
   }
 
   // A hello on the same connection mid-game (a changed name) updates the player and restarts nothing.
@@ -333,23 +280,6 @@ class TstServerGames : public QObject {
     const QJsonObject first = b->waitFor("chat");
     QCOMPARE(first["from"].toString(), QString("Amina"));
     QCOMPARE(first["text"].toString(), relayed.isEmpty() ? QString("after") : relayed);
-  }
-
-  void disconnectWithoutReturn() {
-    auto a = player("Stay"), b = player("Gone");
-    QVERIFY(a && b);
-    Seat sa, sb;
-    QVERIFY(meetFriendly(*a, *b, sa, sb));
-    const QString goneId = b->publicId;
-    b->abort();
-    QVERIFY(!a->waitFor("opponent_disconnected").isEmpty());
-    const QJsonObject end = a->waitFor("game_over", 5000);
-    QCOMPARE(end["reason"].toString(), QString("disconnect"));
-    QCOMPARE(end["winner"].toInt(), sa.me);
-    QCOMPARE(a->waitFor("profile_update")["stats"].toObject()["wins"].toInt(), 1);
-    const auto gone = _server->hub().players().load(goneId);
-    QVERIFY(gone);
-    QCOMPARE(gone->losses, 1);
   }
 
   void refusedMoves_data() {
