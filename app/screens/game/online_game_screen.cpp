@@ -98,7 +98,7 @@ OnlineGameScreen::OnlineGameScreen(GameConfig cfg, AppSession* session, GameScre
     _updateStatus();
   });
   connect(&_session->profile(), &ProfileState::changed, this, &OnlineGameScreen::_updateFriendBadge);
-  connect(_session, &AppSession::identityRevisionChanged, this, [this] { rebuild(); });
+  connect(_session.data(), &AppSession::identityRevisionChanged, this, [this] { rebuild(); });
 
   _resetTurnTimer();
   online.getFriends();
@@ -110,7 +110,7 @@ OnlineGameScreen::OnlineGameScreen(GameConfig cfg, AppSession* session, GameScre
 
 OnlineGameScreen::~OnlineGameScreen() {
   // Closing the screen any other way than through leave() still gives the game up.
-  if (!_onlineEnded && !_resigned) _online().resign();
+  if (!_onlineEnded && !_resigned && _session) _online().resign();
 }
 
 OnlineService& OnlineGameScreen::_online() const {
