@@ -12,6 +12,7 @@
 #include "elements/outside_text.h"
 #include "messenger.h"
 #include "move_generator.h"
+#include "navigator.h"
 #include "screens/game/end_dialog.h"
 #include "screens/game/friend_badge.h"
 #include "screens/game/game_controls.h"
@@ -476,6 +477,28 @@ class TstOnlineGameScreen : public QObject {
     QVERIFY(!s->resignDialog());
     QVERIFY(s->endDialog());
     QCOMPARE(s->endDialog()->title(), QStringLiteral("🏆 فُزت!"));
+  }
+
+  // Opened from inside a screen with a navigator of its own, the game still covers everything; leaving
+  // it after the end goes back to where it was opened.
+  void opensAboveEverything() {
+    Navigator outer;
+    QWidget* inner = nullptr;
+    outer.setRoot([&]() -> QWidget* {
+      auto* page = new QWidget;
+      auto* nav = new Navigator(page);
+      nav->setRoot([&]() -> QWidget* { return inner = new QWidget; });
+      return page;
+    });
+    outer.resize(420, 820);
+    outer.show();
+    QVERIFY(inner);
+    OnlineGameScreen* s = openOnlineGameScreen(inner, config(), _session.get());
+    QVERIFY(s);
+    QCOMPARE(outer.current(), s);
+    emit _session->online().messages(json(R"({"type":"game_over","winner":1,"reason":"win"})"));
+    s->endDialog()->menuButton()->click();
+    QCOMPARE(outer.depth(), 1);
   }
 
   void leavingBeforeTheEndAsksFirst() {
