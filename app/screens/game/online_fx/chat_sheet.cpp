@@ -48,6 +48,7 @@ class Bubble : public QWidget {
     name->setFont(cairoFont(12, 800));
     name->setStyleSheet(style);
     auto* colon = new QLabel(QStringLiteral(":"), _content);
+    colon->setTextFormat(Qt::PlainText);
     colon->setFont(cairoFont(12, 800));
     colon->setStyleSheet(style);
     head->addWidget(name);
@@ -133,6 +134,7 @@ ChatSheet::ChatSheet(QWidget* parent) : OverlayDialog(parent) {
 
   auto* title = new QLabel(QStringLiteral("الدردشة"), _sheet);
   title->setObjectName(QStringLiteral("chatTitle"));
+  title->setTextFormat(Qt::PlainText);
   title->setFont(cairoFont(18, 800));
   title->setAlignment(Qt::AlignCenter);
   title->setStyleSheet(QStringLiteral("color:#F5D58A;background:transparent;"));
@@ -154,6 +156,7 @@ ChatSheet::ChatSheet(QWidget* parent) : OverlayDialog(parent) {
   _listLayout->setSpacing(8);
   _empty = new QLabel(QStringLiteral("لا رسائل بعد"), _listBody);
   _empty->setObjectName(QStringLiteral("chatEmpty"));
+  _empty->setTextFormat(Qt::PlainText);
   _empty->setFont(cairoFont(14, 600));
   _empty->setAlignment(Qt::AlignCenter);
   _empty->setStyleSheet(QStringLiteral("color:#CDBE9E;background:transparent;"));
