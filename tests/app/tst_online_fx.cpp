@@ -338,6 +338,7 @@ class TstOnlineFx : public QObject {
     QTest::newRow("escape") << QStringLiteral("escape");
     QTest::newRow("back") << QStringLiteral("back");
     QTest::newRow("tap on the dimmed page") << QStringLiteral("veil");
+    QTest::newRow("closed as a widget") << QStringLiteral("widget");
   }
   void chatCloses() {
     QFETCH(QString, how);
@@ -354,12 +355,17 @@ class TstOnlineFx : public QObject {
     if (how == u"escape") QTest::keyClick(sheet.input(), Qt::Key_Escape);
     if (how == u"back") QTest::keyClick(sheet.input(), Qt::Key_Back);
     if (how == u"veil") QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(400, 20));
+    if (how == u"widget") static_cast<QWidget&>(sheet).close();
     QVERIFY(!sheet.isOpen());
     QVERIFY(!sheet.isVisible());
     QCOMPARE(closed.size(), 1);
     sheet.open();
     QVERIFY(sheet.isOpen());
     QVERIFY(sheet.isVisible());
+    // Hidden with its screen, the sheet stays open.
+    host.widget.hide();
+    QVERIFY(sheet.isOpen());
+    QCOMPARE(closed.size(), 1);
   }
 
   // In the right-to-left app the local player's bubbles still stand at the left edge of the list and the

@@ -218,7 +218,10 @@ QList<QWidget*> ChatSheet::bubbles() const {
 
 void ChatSheet::_rebuild() {
   while (QLayoutItem* item = _listLayout->takeAt(0)) {
-    if (QWidget* w = item->widget(); w && w != _empty) w->deleteLater();
+    if (QWidget* w = item->widget(); w && w != _empty) {
+      w->hide();  // gone from this frame on, not only once deleted
+      w->deleteLater();
+    }
     delete item;
   }
   _empty->setVisible(_messages.isEmpty());
@@ -254,10 +257,15 @@ void ChatSheet::open() {
 }
 
 void ChatSheet::close() {
-  if (!_open) return;
+  if (_open) hide();
+}
+
+void ChatSheet::hideEvent(QHideEvent* event) {
+  OverlayDialog::hideEvent(event);
+  // Hidden itself (not with its screen) by whatever way: the sheet is closed.
+  if (!isHidden() || !_open) return;
   _open = false;
   _rise->stop();
-  hide();
   emit closed();
 }
 
