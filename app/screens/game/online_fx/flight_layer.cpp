@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 #include "fx_easing.h"
 #include "fx_paint.h"
