@@ -12,6 +12,7 @@
 #include "models/update_info.h"
 #include "screens/game/friend_badge.h"
 #include "screens/game/online_fx/chat_sheet.h"
+#include "screens/game/online_fx/gift_burst.h"
 #include "screens/game/online_game_screen.h"
 #include "screens/game/online_overlays.h"
 #include "screens/game/player_bar.h"
@@ -209,6 +210,40 @@ class TstOutsideText : public QObject {
     QVERIFY(card.minimumSizeHint().width() <= kMaxMinimumWidth);
     card.resize(420, 120);
     QVERIFY(!card.grab().isNull());
+  }
+
+  // Chat from the opponent (and the names on it) in the sheet, on either side of the list.
+  void chatSheet_data() { hostile::addRows(); }
+  void chatSheet() {
+    QFETCH(QString, text);
+    QWidget screen;
+    screen.resize(400, 760);
+    ChatSheet sheet(&screen);
+    sheet.setMessages({ChatMsg{text, text, false}, ChatMsg{QStringLiteral("أنت"), text, true}});
+    sheet.open();
+    QCOMPARE(sheet.bubbles().size(), 2);
+    QCOMPARE(hostile::labelsFault(sheet, kLineChars, true), QString());
+    for (QWidget* bubble : sheet.bubbles()) QVERIFY(bubble->minimumSizeHint().width() <= kMaxMinimumWidth);
+    QVERIFY(!screen.grab().isNull());
+  }
+
+  void chatSheetKeepsTheNameApart() {
+    QWidget screen;
+    screen.resize(400, 760);
+    ChatSheet sheet(&screen);
+    sheet.setMessages({ChatMsg{QStringLiteral("Bob!"), QStringLiteral("hi"), false}});
+    auto* name = sheet.findChild<QLabel*>(QStringLiteral("chatSender"));
+    QVERIFY(name);
+    QVERIFY2(hostile::isolates(name->text(), QStringLiteral("Bob!")), qPrintable(name->text()));
+  }
+
+  // The gift burst draws the sender's name into its caption.
+  void giftCaption_data() { hostile::addRows(); }
+  void giftCaption() {
+    QFETCH(QString, text);
+    const QString shown = gift_burst::caption(text, oudGiftItem(10));
+    QVERIFY(shown.endsWith(QStringLiteral(" أهدى عيدان ×10")));
+    QCOMPARE(hostile::fault(shown, kNameChars + 20), QString());
   }
 
   // The notes of an update come from the download server.
