@@ -103,14 +103,16 @@ class TstServerAway : public QObject {
     _server->cfg.moveSecondMs = 100;  // the 15-second clock lasts 1.5 s
     _server->cfg.graceMs = 4000;
     QVERIFY(startServer());
-    auto a = player("Stay");
+    auto a = player("Stay"), w = player("Watcher");
     const QString guest = guestId();
     auto b = connectAs(guest, "Back");
-    QVERIFY(a && b);
+    QVERIFY(a && b && w);
     QJsonObject firstB;
     const QJsonObject fa = roomGame(*a, *b, 1, &firstB);
     const QString gameId = fa["gameId"].toString();
     QVERIFY(!gameId.isEmpty());
+    w->send({{"type", "spectate"}, {"gameId", gameId}});
+    QVERIFY(!w->waitFor("spectate_started").isEmpty());
     // Player 1 has the first move: whichever of the two it is, b's drop stops the clock.
     b->abort();
     b.reset();
@@ -119,6 +121,9 @@ class TstServerAway : public QObject {
     QCOMPARE(away["gameId"].toString(), gameId);
     QVERIFY(!a->sees("move_timeout", 2000));
     QVERIFY(!a->sees("opponent_disconnected", 0));
+    const QJsonObject watchedAway = w->waitFor("player_away");
+    QCOMPARE(watchedAway["player"].toInt(), firstB["yourPlayer"].toInt());
+    QCOMPARE(watchedAway["gameId"].toString(), gameId);
 
     auto back = connectAs(guest, "Back");
     QVERIFY(back);
@@ -141,6 +146,7 @@ class TstServerAway : public QObject {
     const QJsonObject returned = a->waitFor("opponent_back");
     QCOMPARE(returned["gameId"].toString(), gameId);
     QVERIFY(returned["secondsLeft"].toInt() >= 0 && returned["secondsLeft"].toInt() <= 15);
+    QCOMPARE(w->waitFor("player_back")["player"].toInt(), firstB["yourPlayer"].toInt());
     // The clock runs again, and the grace period no longer ends the game.
     QCOMPARE(a->waitFor("move_timeout", 5000)["player"].toInt(), 1);
     QCOMPARE(a->waitFor("game_over")["reason"].toString(), QString("win"));

@@ -168,6 +168,12 @@ class TstServerRules : public QObject {
     QTest::newRow("bad db scheme") << QStringList{"--db", "mysql://x"} << false;
     QTest::newRow("unknown option") << QStringList{"--nope", "1"} << false;
     QTest::newRow("missing value") << QStringList{"--cert"} << false;
+    QTest::newRow("liveness and pairing times")
+        << QStringList{"--ping-ms",         "15000", "--dead-ms",         "45000",
+                       "--ranked-widen-ms", "5000",  "--guess-window-ms", "60000"}
+        << true;
+    QTest::newRow("ping every 0 ms") << QStringList{"--ping-ms", "0"} << false;
+    QTest::newRow("dead time as text") << QStringList{"--dead-ms", "soon"} << false;
   }
   void configParsing() {
     QFETCH(QStringList, args);
