@@ -8,6 +8,8 @@
 #include <QJsonObject>
 
 #include "move_generator.h"
+#include "screens/game/online_fx/flight_layer.h"
+#include "screens/game/online_fx/gift_burst.h"
 #include "screens/game/online_game_screen.h"
 #include "services/app_session.h"
 #include "services/notifications_state.h"
@@ -44,10 +46,10 @@ SoundService& silentSound() {
 
 QImage renderOnlineGame(const SnapRequest& req, QString* error) {
   const QString state = req.value(QStringLiteral("state"), QStringLiteral("mid"));
-  const QStringList states{QStringLiteral("mid"), QStringLiteral("red"), QStringLiteral("away"),
-                           QStringLiteral("over"), QStringLiteral("room")};
+  const QStringList states{QStringLiteral("mid"),  QStringLiteral("red"),  QStringLiteral("away"),
+                           QStringLiteral("over"), QStringLiteral("room"), QStringLiteral("gift")};
   if (!states.contains(state)) {
-    *error = QStringLiteral("--state wants mid, red, away, over or room");
+    *error = QStringLiteral("--state wants mid, red, away, over, room or gift");
     return {};
   }
   bool ok = true;
@@ -104,6 +106,19 @@ QImage renderOnlineGame(const SnapRequest& req, QString* error) {
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  if (state == u"gift") {
+    // Time held still: a reaction half way along its arc, and a gift that has landed, bursting.
+    static qint64 now = 0;
+    screen->flightLayer()->setClock([] { return now; });
+    screen->giftBurst()->setClock([] { return now; });
+    deliver({{"type", "gift_recv"}, {"giftId", "gift_rose"}, {"from", config.opponentName}});
+    now = 1150;
+    screen->flightLayer()->tick();
+    deliver({{"type", "reaction"}, {"emoji", QStringLiteral("🔥")}});
+    now += 550;
+    screen->flightLayer()->tick();
+    screen->giftBurst()->tick();
+  }
   return snapWidget(screen, req);
 }
 
