@@ -4,13 +4,21 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "elements/outside_text.h"
 #include "elements/player_avatar.h"
 #include "elements/player_card.h"
 #include "home_test_support.h"
 #include "hostile_text.h"
+#include "messenger.h"
 #include "models/app_notification.h"
 #include "models/update_info.h"
+#include "screens/game/friend_badge.h"
+#include "screens/game/online_fx/chat_sheet.h"
+#include "screens/game/online_fx/gift_burst.h"
+#include "screens/game/online_game_screen.h"
+#include "screens/game/online_overlays.h"
 #include "screens/game/player_bar.h"
+#include "screens/game/turn_indicator.h"
 #include "screens/home/live_panels.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/lobby/room_settings_dialog.h"
@@ -19,6 +27,7 @@
 #include "screens/notifications/notification_toaster.h"
 #include "screens/notifications/notifications_popup.h"
 #include "screens/update/update_dialog.h"
+#include "services/app_session.h"
 #include "services/identity_service.h"
 #include "services/notifications_state.h"
 #include "services/online_service.h"
@@ -164,6 +173,33 @@ class TstOutsideText : public QObject {
     QVERIFY(!bar.grab().isNull());
   }
 
+  // The opponent's name and title, and what they say in chat, on the online game screen.
+  void onlineGameScreen_data() { hostile::addRows(); }
+  void onlineGameScreen() {
+    QFETCH(QString, text);
+    AppSession session{IdentityService(PreferenceStore::file(_dir.filePath(QStringLiteral("online.ini"))))};
+    session.online().setServerHost(QStringLiteral("127.0.0.1:1"));
+    GameConfig config(GameMode::online);
+    config.yourPlayer = 2;
+    config.opponentName = text;
+    config.opponentTitle = text;
+    config.opponentPublicId = QStringLiteral("TZ-X");
+    OnlineGameScreen screen(config, &session);
+    screen.resize(412, 860);
+    QCOMPARE(hostile::fault(screen.turnIndicator()->text(), kNameChars + 8), QString());
+    QCOMPARE(hostile::fault(screen.topBar()->subtitle(), kNameChars), QString());
+    emit session.online().messages(QJsonObject{{"type", "chat"}, {"from", text}, {"text", text}});
+    QCOMPARE(hostile::fault(screen.floatBubble()->text(), kNameChars + kLineChars), QString());
+    screen.friendBadge()->click();
+    QCOMPARE(hostile::fault(screen.snack()->currentText(), kNameChars + kLineChars), QString());
+    screen.chatSheet()->open();
+    QCOMPARE(screen.chatSheet()->bubbles().size(), 1);
+    const auto shown = screen.chatSheet()->bubbles().first()->findChildren<OutsideLabel*>();
+    QCOMPARE(shown.size(), 2);  // the sender and the text
+    for (const OutsideLabel* l : shown) QCOMPARE(hostile::fault(l->text(), kLineChars, true), QString());
+    QVERIFY(!screen.grab().isNull());
+  }
+
   void playerBarKeepsTheNameApart() {
     PlayerBar bar(1);
     bar.setName(QStringLiteral("Bob!"));
@@ -213,6 +249,38 @@ class TstOutsideText : public QObject {
     style.type = CosmeticType::room;
     style.name = text;
     QCOMPARE(hostile::fault(RoomSettingsDialog::styleChipLabel(style), kLineChars), QString());
+  // Chat from the opponent (and the names on it) in the sheet, on either side of the list.
+  void chatSheet_data() { hostile::addRows(); }
+  void chatSheet() {
+    QFETCH(QString, text);
+    QWidget screen;
+    screen.resize(400, 760);
+    ChatSheet sheet(&screen);
+    sheet.setMessages({ChatMsg{text, text, false}, ChatMsg{QStringLiteral("أنت"), text, true}});
+    sheet.open();
+    QCOMPARE(sheet.bubbles().size(), 2);
+    QCOMPARE(hostile::labelsFault(sheet, kLineChars, true), QString());
+    for (QWidget* bubble : sheet.bubbles()) QVERIFY(bubble->minimumSizeHint().width() <= kMaxMinimumWidth);
+    QVERIFY(!screen.grab().isNull());
+  }
+
+  void chatSheetKeepsTheNameApart() {
+    QWidget screen;
+    screen.resize(400, 760);
+    ChatSheet sheet(&screen);
+    sheet.setMessages({ChatMsg{QStringLiteral("Bob!"), QStringLiteral("hi"), false}});
+    auto* name = sheet.findChild<QLabel*>(QStringLiteral("chatSender"));
+    QVERIFY(name);
+    QVERIFY2(hostile::isolates(name->text(), QStringLiteral("Bob!")), qPrintable(name->text()));
+  }
+
+  // The gift burst draws the sender's name into its caption.
+  void giftCaption_data() { hostile::addRows(); }
+  void giftCaption() {
+    QFETCH(QString, text);
+    const QString shown = gift_burst::caption(text, oudGiftItem(10));
+    QVERIFY(shown.endsWith(QStringLiteral(" أهدى عيدان ×10")));
+    QCOMPARE(hostile::fault(shown, kNameChars + 20), QString());
   }
 
   // The notes of an update come from the download server.

@@ -24,7 +24,9 @@
 #include "screens/about/about_screen.h"
 #include "screens/auth/welcome_screen.h"
 #include "screens/game/ai_level_screen.h"
+#include "screens/game/game_controls.h"
 #include "screens/game/game_screen.h"
+#include "screens/game/online_game_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/play_tile.h"
 #include "screens/lobby/lobby_menu_button.h"
@@ -36,7 +38,7 @@
 
 namespace {
 
-enum class Screen { welcome, home, settings, about, aiLevel, game, lobby, lobbyMenu, lobbyWaiting };
+enum class Screen { welcome, home, settings, about, aiLevel, game, lobby, lobbyMenu, lobbyWaiting, onlineGame };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
 bool isInk(QRgb c) {
@@ -113,6 +115,16 @@ class TstRealWindow : public QObject {
       case Screen::lobbyMenu:
       case Screen::lobbyWaiting:
         return new LobbyScreen(_session.get());
+      case Screen::onlineGame: {
+        GameConfig config(GameMode::online);
+        config.yourPlayer = 2;
+        config.opponentName = QStringLiteral("بدر الصحراء");
+        config.opponentPublicId = QStringLiteral("TZ-B4DR01");
+        config.opponentTitle = QStringLiteral("wins_50");
+        config.rounds = 3;
+        config.secondsPerMove = 20;
+        return new OnlineGameScreen(config, _session.get());
+      }
       case Screen::aiLevel:
         break;
     }
@@ -310,7 +322,8 @@ class TstRealWindow : public QObject {
                                                         {"game", Screen::game},
                                                         {"lobby", Screen::lobby},
                                                         {"lobby menu", Screen::lobbyMenu},
-                                                        {"lobby waiting room", Screen::lobbyWaiting}};
+                                                        {"lobby waiting room", Screen::lobbyWaiting},
+                                                        {"online game", Screen::onlineGame}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)
@@ -333,6 +346,7 @@ class TstRealWindow : public QObject {
     for (auto* w : app->findChildren<AiLevelTile*>()) parts << w;
     for (auto* w : app->findChildren<LobbyMenuButton*>()) parts << w;
     for (auto* w : app->findChildren<DesktopRail*>()) parts << w;
+    for (auto* w : app->findChildren<ControlTile*>()) parts << w;
     for (QWidget* w : parts) {
       if (!w->isVisibleTo(app.get())) continue;
       const QRect r = inWindow(w, QRectF(w->rect()));

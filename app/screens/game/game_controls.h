@@ -18,6 +18,7 @@ class ControlTile : public KitButton {
   bool isActive() const { return _active; }
   // Shown on the icon when at least 1.
   void setBadge(int count);
+  int badge() const { return _badge; }
 
   QSize sizeHint() const override { return {76, 64}; }
 

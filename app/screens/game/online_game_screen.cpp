@@ -98,7 +98,7 @@ OnlineGameScreen::OnlineGameScreen(GameConfig cfg, AppSession* session, GameScre
     _updateStatus();
   });
   connect(&_session->profile(), &ProfileState::changed, this, &OnlineGameScreen::_updateFriendBadge);
-  connect(_session, &AppSession::identityRevisionChanged, this, [this] { rebuild(); });
+  connect(_session.data(), &AppSession::identityRevisionChanged, this, [this] { rebuild(); });
 
   _resetTurnTimer();
   online.getFriends();
@@ -110,7 +110,7 @@ OnlineGameScreen::OnlineGameScreen(GameConfig cfg, AppSession* session, GameScre
 
 OnlineGameScreen::~OnlineGameScreen() {
   // Closing the screen any other way than through leave() still gives the game up.
-  if (!_onlineEnded && !_resigned) _online().resign();
+  if (!_onlineEnded && !_resigned && _session) _online().resign();
 }
 
 OnlineService& OnlineGameScreen::_online() const {
@@ -331,16 +331,18 @@ void OnlineGameScreen::resizeEvent(QResizeEvent* event) {
 
 void OnlineGameScreen::_placeOverlays() {
   if (!_float) return;
-  const int bodyTop = kTitleHeight + 4;
-  _float->placeAt(width() / 2, bodyTop, std::max(120, std::min(width() - 32, 460)));
-  if (_roomBanner) {
-    const QSize hint = _roomBanner->sizeHint();
-    const int w = std::min(hint.width(), width() - 24);
-    _roomBanner->setGeometry((width() - w) / 2, bodyTop + 44, w, hint.height());
-  }
+  // The messages stand over the top of the board, clear of the player bars; the bubble goes under a
+  // banner that is showing.
   const QRect board = boardArea()->geometry();
   const int w = std::min(board.width() - 24, std::max(260, _status->sizeHint().width()));
   _status->setGeometry(board.center().x() - w / 2, board.top() + 10, std::max(w, 0), 40);
+  const int bubbleTop = board.top() + (_status->isVisible() ? 58 : 12);
+  _float->placeAt(board.center().x(), bubbleTop, std::max(120, std::min(board.width() - 24, 460)));
+  if (_roomBanner) {
+    const QSize hint = _roomBanner->sizeHint();
+    const int bw = std::min(hint.width(), width() - 24);
+    _roomBanner->setGeometry(board.center().x() - bw / 2, bubbleTop + 46, bw, hint.height());
+  }
   for (QWidget* overlay :
        {static_cast<QWidget*>(_status), static_cast<QWidget*>(_roomBanner), static_cast<QWidget*>(_float),
         static_cast<QWidget*>(_flights), static_cast<QWidget*>(_burst)})

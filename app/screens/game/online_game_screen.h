@@ -15,8 +15,8 @@
 #include "game_screen.h"
 #include "online_fx/chat_msg.h"
 #include "resign_dialog.h"
+#include "services/app_session.h"
 
-class AppSession;
 class ChatSheet;
 class FlightLayer;
 class FloatBubble;
@@ -116,7 +116,8 @@ class OnlineGameScreen : public GameScreen {
   void _onOpponentAway(const QJsonObject& m);
   void _onOpponentBack(const QJsonObject& m);
 
-  AppSession* _session;
+  // Lives as long as the process in the program; a test may end it first.
+  QPointer<AppSession> _session;
   bool _onlineEnded = false;
   bool _resigned = false;
   int _round = 1;

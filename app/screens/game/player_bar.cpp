@@ -221,9 +221,11 @@ void PlayerBar::paintEvent(QPaintEvent*) {
     const QFont subFont = cairoFont(11, 600);
     const qreal subMax = std::max<qreal>(0, nameRight - trophyW - 4 - endX - 10);
     const QString sub = QFontMetricsF(subFont).elidedText(_subtitle, Qt::ElideRight, subMax);
+    const qreal subW = std::min(subMax, QFontMetricsF(subFont).horizontalAdvance(sub) + 2);
     p.setFont(subFont);
     p.setPen(argb(TazraPalette::mutedSand));
-    p.drawText(QRectF(nameRight - trophyW - 4 - subMax, line.top(), subMax, line.height()),
-               Qt::AlignVCenter | Qt::AlignRight, sub);
+    // Just after the trophy, at the physical right.
+    p.drawText(QRectF(nameRight - trophyW - 4 - subW, line.top(), subW, line.height()),
+               Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, sub);
   }
 }

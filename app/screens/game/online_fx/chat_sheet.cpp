@@ -26,39 +26,57 @@ constexpr double kBubbleShare = 0.78;  // of the list's width
 constexpr int kRiseMs = 260;
 constexpr QRgb kBrown = 0xFF6D4C2F;
 
-// One message: the sender's name over the text, in the sender's colours.
+// One message: the sender's name over the text, in the sender's colours. The bubble stands on one side of
+// the list at the width its text needs; its height is measured at that width, not at the list's, so a
+// wrapped text gets all its lines.
 class Bubble : public QWidget {
  public:
   Bubble(const ChatMsg& msg, QWidget* parent) : QWidget(parent), _mine(msg.mine) {
     setObjectName(msg.mine ? QStringLiteral("chatBubbleMine") : QStringLiteral("chatBubbleTheirs"));
     const QString ink = msg.mine ? QStringLiteral("#291813") : QStringLiteral("#F4E9D0");
-    auto* column = new QVBoxLayout(this);
+    const QString style = QStringLiteral("color:%1;background:transparent;").arg(ink);
+    _content = new QWidget(this);
+    auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(12, 6, 12, 8);
     column->setSpacing(0);
     // The name keeps a label of its own so its direction cannot move the colon or the text.
     auto* head = new QHBoxLayout;
     head->setSpacing(0);
-    auto* name = new OutsideLabel(OutsideLabel::Fit::Line, this);
+    auto* name = new OutsideLabel(OutsideLabel::Fit::Line, _content);
     name->setObjectName(QStringLiteral("chatSender"));
     name->setName(msg.from);
     name->setFont(cairoFont(12, 800));
-    name->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
-    auto* colon = new QLabel(QStringLiteral(":"), this);
+    name->setStyleSheet(style);
+    auto* colon = new QLabel(QStringLiteral(":"), _content);
+    colon->setTextFormat(Qt::PlainText);
     colon->setFont(cairoFont(12, 800));
-    colon->setStyleSheet(name->styleSheet());
+    colon->setStyleSheet(style);
     head->addWidget(name);
     head->addWidget(colon);
     head->addStretch(1);
     column->addLayout(head);
-    auto* text = new OutsideLabel(OutsideLabel::Fit::Wrap, this);
+    auto* text = new OutsideLabel(OutsideLabel::Fit::Wrap, _content);
     text->setObjectName(QStringLiteral("chatText"));
     text->setOutsideText(msg.text);
     text->setFont(cairoFont(14, 600));
-    text->setStyleSheet(name->styleSheet());
+    text->setStyleSheet(style);
     column->addWidget(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+
+  QSize sizeHint() const override {
+    const int w = std::min(_content->sizeHint().width(), maximumWidth());
+    return {w, heightForWidth(w)};
+  }
+  QSize minimumSizeHint() const override { return _content->minimumSizeHint(); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override {
+    const int own = std::min({w, _content->sizeHint().width(), maximumWidth()});
+    return _content->layout()->totalHeightForWidth(own);
   }
 
  protected:
+  void resizeEvent(QResizeEvent*) override { _content->setGeometry(rect()); }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -73,6 +91,7 @@ class Bubble : public QWidget {
 
  private:
   bool _mine;
+  QWidget* _content = nullptr;
 };
 
 // The round gold send button; its arrow points along the reading direction.
@@ -115,6 +134,7 @@ ChatSheet::ChatSheet(QWidget* parent) : OverlayDialog(parent) {
 
   auto* title = new QLabel(QStringLiteral("الدردشة"), _sheet);
   title->setObjectName(QStringLiteral("chatTitle"));
+  title->setTextFormat(Qt::PlainText);
   title->setFont(cairoFont(18, 800));
   title->setAlignment(Qt::AlignCenter);
   title->setStyleSheet(QStringLiteral("color:#F5D58A;background:transparent;"));
@@ -136,6 +156,7 @@ ChatSheet::ChatSheet(QWidget* parent) : OverlayDialog(parent) {
   _listLayout->setSpacing(8);
   _empty = new QLabel(QStringLiteral("لا رسائل بعد"), _listBody);
   _empty->setObjectName(QStringLiteral("chatEmpty"));
+  _empty->setTextFormat(Qt::PlainText);
   _empty->setFont(cairoFont(14, 600));
   _empty->setAlignment(Qt::AlignCenter);
   _empty->setStyleSheet(QStringLiteral("color:#CDBE9E;background:transparent;"));
@@ -197,7 +218,10 @@ QList<QWidget*> ChatSheet::bubbles() const {
 
 void ChatSheet::_rebuild() {
   while (QLayoutItem* item = _listLayout->takeAt(0)) {
-    if (QWidget* w = item->widget(); w && w != _empty) w->deleteLater();
+    if (QWidget* w = item->widget(); w && w != _empty) {
+      w->hide();  // gone from this frame on, not only once deleted
+      w->deleteLater();
+    }
     delete item;
   }
   _empty->setVisible(_messages.isEmpty());
@@ -233,10 +257,15 @@ void ChatSheet::open() {
 }
 
 void ChatSheet::close() {
-  if (!_open) return;
+  if (_open) hide();
+}
+
+void ChatSheet::hideEvent(QHideEvent* event) {
+  OverlayDialog::hideEvent(event);
+  // Hidden itself (not with its screen) by whatever way: the sheet is closed.
+  if (!isHidden() || !_open) return;
   _open = false;
   _rise->stop();
-  hide();
   emit closed();
 }
 

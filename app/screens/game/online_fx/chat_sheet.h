@@ -51,6 +51,7 @@ class ChatSheet : public OverlayDialog {
   void place() override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void _send();

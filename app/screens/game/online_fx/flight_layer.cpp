@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 #include "fx_easing.h"
+#include "fx_paint.h"
 #include "theme.h"
 
 namespace {
@@ -28,10 +30,7 @@ void paintEmoji(QPainter* p, const QString& emoji, double size, QPointF centre, 
   p->setOpacity(p->opacity() * opacity);
   p->translate(centre);
   p->scale(scale, scale);
-  p->setFont(cairoFont(size));
-  p->setPen(Qt::white);
-  const QRectF box(-size, -size, 2 * size, 2 * size);
-  p->drawText(box, Qt::AlignCenter, emoji);
+  fx_paint::emoji(p, emoji, size, QPointF(0, 0));
   p->restore();
 }
 

@@ -9,6 +9,7 @@
 #include "elements/kit_paint.h"
 #include "elements/outside_text.h"
 #include "fx_easing.h"
+#include "fx_paint.h"
 #include "theme.h"
 
 namespace {
@@ -73,9 +74,7 @@ void gift_burst::paint(QPainter* p, const QRectF& area, const QString& from, con
   const QRectF emojiBox(-size / 2, -total / 2, size, size);
   paintBoxShadows(p, emojiBox, size / 2,
                   {BoxShadow{withOpacity(kGlowGold, kGlowOpacity), {0, 0}, size / 2, 0.06 * size}});
-  p->setFont(cairoFont(size));
-  p->setPen(Qt::white);
-  p->drawText(emojiBox.adjusted(-size / 2, -size / 2, size / 2, size / 2), Qt::AlignCenter, item.emoji);
+  fx_paint::emoji(p, item.emoji, size, emojiBox.center());
 
   const QRectF pillBox(-pill.width() / 2, emojiBox.bottom() + kCaptionGap, pill.width(), pill.height());
   p->setPen(Qt::NoPen);

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "elements/kit_button.h"
+#include "fx_paint.h"
 #include "theme.h"
 
 namespace {
@@ -34,9 +35,7 @@ class EmojiChip : public KitButton {
       p.drawRoundedRect(box, r, r);
     }
     paintFocusMark(&p, box, r);
-    p.setFont(cairoFont(26));
-    p.setPen(Qt::white);
-    p.drawText(box, Qt::AlignCenter, _emoji);
+    fx_paint::emoji(&p, _emoji, 26, box.center());
   }
 
  private:
