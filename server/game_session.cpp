@@ -68,8 +68,12 @@ QJsonObject GameSession::_matchFound(int player) const {
 }
 
 QJsonObject GameSession::_state() const {
-  QJsonObject m{
-      {"type", "state"}, {"board", _ctl.state.toBoardJson()}, {"currentPlayer", _ctl.state.currentPlayer}};
+  QJsonObject m{{"type", "state"},
+                {"board", _ctl.state.toBoardJson()},
+                {"currentPlayer", _ctl.state.currentPlayer},
+                {"round", _round},
+                {"scoreP1", _score[0]},
+                {"scoreP2", _score[1]}};
   if (const int left = _secondsLeft(); left >= 0) m["secondsLeft"] = left;
   return m;
 }

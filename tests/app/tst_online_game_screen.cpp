@@ -469,6 +469,43 @@ class TstOnlineGameScreen : public QObject {
     QVERIFY(!s->inputLocked());
   }
 
+  // Opened after the game's own messages went by: the board is held until the server's whole position,
+  // round and scores included, has come.
+  void lateScreenWaitsForTheWholeGame() {
+    auto* s = open(config(1, 5, 0));
+    s->resync();
+    QVERIFY(s->awaitingState());
+    QVERIFY(s->inputLocked());
+    const GameState server = after(GameState::initial(), firstMove(GameState::initial()));
+    deliver(QJsonObject{{"type", "state"},
+                        {"gameId", "g1"},
+                        {"board", server.toBoardJson()},
+                        {"currentPlayer", 2},
+                        {"round", 4},
+                        {"scoreP1", 2},
+                        {"scoreP2", 1}});
+    QVERIFY(!s->awaitingState());
+    QCOMPARE(s->controller().state, server);
+    QCOMPARE(s->round(), 4);
+    QCOMPARE(s->myScore(), 2);
+    QCOMPARE(s->opponentScore(), 1);
+  }
+
+  // After our line returns, a game the server no longer announces ends the screen; one it announces goes on.
+  void returnWithoutTheGameEndsIt() {
+    auto* s = open(config());
+    emit _session->online().connection(ConnState::disconnected);
+    emit _session->online().connection(ConnState::connected);
+    QVERIFY(s->checkingReturn());
+    deliver(R"({"type":"match_found","gameId":"g1","yourPlayer":1})");
+    QVERIFY(!s->checkingReturn());
+    emit _session->online().connection(ConnState::disconnected);
+    emit _session->online().connection(ConnState::connected);
+    QVERIFY(s->checkingReturn());
+    QTRY_VERIFY_WITH_TIMEOUT(s->onlineEnded(), OnlineGameScreen::kReturnCheckMs + 2000);
+    QVERIFY(s->endDialog());
+  }
+
   void endWhileAskingClosesTheQuestion() {
     auto* s = open(config());
     s->leave();

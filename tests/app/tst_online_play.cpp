@@ -357,6 +357,27 @@ class TstOnlinePlay : public QObject {
     lobby->cancelSearch();
   }
 
+  void returnAfterTheGraceEndsTheScreen() {
+    TcpRelay relay(_server->port());
+    QVERIFY(relay.listen());
+    auto a = player(QStringLiteral("متأخر"), relay.host());
+    auto b = player(QStringLiteral("حاضر"));
+    QVERIFY(a && b);
+    QVERIFY(meetFriendly(*a, *b));
+    OnlineGameScreen* ga = a->game();
+    relay.setRefusing(true);
+    relay.cut();
+    QTRY_VERIFY_WITH_TIMEOUT(b->game()->onlineEnded(), 10000);
+    QVERIFY(!ga->onlineEnded());
+    // The line comes back after the game is gone: the server says nothing of it, and the screen stops
+    // waiting instead of hanging on a game that no longer exists.
+    relay.setRefusing(false);
+    QTRY_VERIFY_WITH_TIMEOUT(a->session->online().isConnected(), 10000);
+    QVERIFY(ga->checkingReturn());
+    QTRY_VERIFY_WITH_TIMEOUT(ga->onlineEnded(), OnlineGameScreen::kReturnCheckMs + 3000);
+    QCOMPARE(endTitle(*a), QStringLiteral("🏳\uFE0F انتهت"));
+  }
+
   void homeOpensOneGameAndAsksOnlyWhenItShould() {
     auto a = player(QStringLiteral("وحيد"));
     QVERIFY(a);

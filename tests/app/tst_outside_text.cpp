@@ -19,6 +19,7 @@
 #include "screens/game/online_overlays.h"
 #include "screens/game/player_bar.h"
 #include "screens/game/turn_indicator.h"
+#include "screens/home/challenge_dialog.h"
 #include "screens/home/live_panels.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/lobby/room_settings_dialog.h"
@@ -249,6 +250,8 @@ class TstOutsideText : public QObject {
     style.type = CosmeticType::room;
     style.name = text;
     QCOMPARE(hostile::fault(RoomSettingsDialog::styleChipLabel(style), kLineChars), QString());
+  }
+
   // Chat from the opponent (and the names on it) in the sheet, on either side of the list.
   void chatSheet_data() { hostile::addRows(); }
   void chatSheet() {
@@ -281,6 +284,18 @@ class TstOutsideText : public QObject {
     const QString shown = gift_burst::caption(text, oudGiftItem(10));
     QVERIFY(shown.endsWith(QStringLiteral(" أهدى عيدان ×10")));
     QCOMPARE(hostile::fault(shown, kNameChars + 20), QString());
+  }
+
+  // A friend's challenge names the challenger.
+  void challengeDialog_data() { hostile::addRows(); }
+  void challengeDialog() {
+    QFETCH(QString, text);
+    QWidget home;
+    home.resize(800, 600);
+    ChallengeDialog d(text, QStringLiteral("ABC123"), &home);
+    QCOMPARE(hostile::labelsFault(d, kLineChars), QString());
+    QVERIFY(ChallengeDialog::text(text).endsWith(QStringLiteral(" يتحدّاك لمباراة. هل تقبل؟")));
+    QVERIFY(!home.grab().isNull());
   }
 
   // The notes of an update come from the download server.

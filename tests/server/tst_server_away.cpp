@@ -140,6 +140,9 @@ class TstServerAway : public QObject {
     QCOMPARE(st["type"].toString(), QString("state"));
     QCOMPARE(st["board"].toArray(), GameState::initial().toBoardJson());
     QCOMPARE(st["gameId"].toString(), gameId);
+    // The whole game as it stands, for a client that missed the round's own messages.
+    QCOMPARE(st["round"].toInt(), 1);
+    QVERIFY(st["scoreP1"].isDouble() && st["scoreP2"].isDouble());
     QVERIFY(st["secondsLeft"].isDouble());
     QVERIFY(st["secondsLeft"].toInt() >= 0 && st["secondsLeft"].toInt() <= 15);
 

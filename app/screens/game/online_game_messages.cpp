@@ -35,6 +35,8 @@ void OnlineGameScreen::handleMessage(const QJsonObject& m) {
     return;
   const QString type = m.value(QLatin1String("type")).toString();
   const int me = config().yourPlayer;
+  // Any word of this game after a return shows it is still on.
+  if (type == u"match_found" || type == u"round_start" || type == u"state") _returnCheck.stop();
 
   if (type == u"move_applied") {
     _onMoveApplied(m);
@@ -126,6 +128,11 @@ void OnlineGameScreen::_onState(const QJsonObject& m) {
   controller().isDraw = false;
   controller().syncState(*state);
   _awaitingState = false;
+  // The round and the scores come too, for a screen that missed the round's own messages.
+  if (const auto round = json_read::int32(m, QStringLiteral("round"), _round); round && *round >= 1)
+    _round = *round;
+  _readScores(m);
+  _series->setSeries(_round, config().rounds, _myScore, _opponentScore);
   rebuild();
   if (seconds)
     _resetTurnTimer(*seconds);

@@ -92,9 +92,19 @@ OnlineGameScreen::OnlineGameScreen(GameConfig cfg, AppSession* session, GameScre
 
   OnlineService& online = _online();
   connect(&online, &OnlineService::messages, this, &OnlineGameScreen::handleMessage);
+  // After our line comes back the server announces the game again at once; when it does not, the game
+  // ended while we were away (the grace period ran out) and waiting longer would hang the screen.
+  _returnCheck.setSingleShot(true);
+  _returnCheck.setInterval(kReturnCheckMs);
+  connect(&_returnCheck, &QTimer::timeout, this, [this] {
+    if (!_onlineEnded) _endOnline(3 - config().yourPlayer, QStringLiteral("disconnect"));
+  });
   connect(&online, &OnlineService::connection, this, [this](ConnState state) {
     if (state == ConnState::disconnected) _connectionLost = !_onlineEnded;
-    if (state == ConnState::connected) _connectionLost = false;
+    if (state == ConnState::connected && _connectionLost) {
+      _connectionLost = false;
+      if (!_onlineEnded) _returnCheck.start();
+    }
     _updateStatus();
   });
   connect(&_session->profile(), &ProfileState::changed, this, &OnlineGameScreen::_updateFriendBadge);
@@ -202,7 +212,14 @@ void OnlineGameScreen::_updateStatus() {
 }
 
 bool OnlineGameScreen::inputLocked() const {
-  return _onlineEnded || GameScreen::inputLocked();
+  // While the server's position is on its way a tap would be played on a board about to be replaced.
+  return _onlineEnded || _awaitingState || GameScreen::inputLocked();
+}
+
+void OnlineGameScreen::resync() {
+  if (_onlineEnded) return;
+  _awaitingState = true;
+  _online().getState();
 }
 
 void OnlineGameScreen::rebuildExtras() {

@@ -73,6 +73,12 @@ class OnlineGameScreen : public GameScreen {
   ResignDialog* resignDialog() const { return _resignDialog; }
 
   bool inputLocked() const override;
+  // Asks the server for the whole position (board, side to move, round, scores, clock) and holds the board
+  // until it comes: a screen opened after the game's first messages went by.
+  void resync();
+  // How long after our line returns the server has to announce the game again.
+  static constexpr int kReturnCheckMs = 6000;
+  bool checkingReturn() const { return _returnCheck.isActive(); }
   // Before the end: asks whether to resign; after it: leaves.
   void leave() override;
 
@@ -129,6 +135,7 @@ class OnlineGameScreen : public GameScreen {
   std::optional<int> _awaySeconds;
   QTimer _awayTimer;
   bool _connectionLost = false;
+  QTimer _returnCheck;
   bool _showReactions = false;
   QList<ChatMsg> _chat;
   int _unreadChat = 0;

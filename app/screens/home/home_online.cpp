@@ -19,7 +19,7 @@ void HomeScreen::handleMessage(const QJsonObject& message) {
     _onChallenge(message);
 }
 
-void HomeScreen::_onMatchFound(const QJsonObject& message) {
+void HomeScreen::_onMatchFound(const QJsonObject& message, bool late) {
   // A reconnection re-announces the game already open; that screen picks up the rest itself.
   if (_inGame) return;
   const std::optional<GameConfig> config = GameConfig::fromMatchFound(message, &_session->online());
@@ -33,6 +33,7 @@ void HomeScreen::_onMatchFound(const QJsonObject& message) {
     return;
   }
   _game = game;
+  if (late) game->resync();
   QPointer<HomeScreen> self(this);
   connect(game, &QObject::destroyed, this, [self] {
     if (!self) return;

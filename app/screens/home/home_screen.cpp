@@ -405,7 +405,8 @@ void HomeScreen::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [self] {
     if (!self) return;
     // A game the server announced before this screen existed (a restart in the middle of a game).
-    if (std::optional<QJsonObject> match = self->_session->takePendingMatch()) self->_onMatchFound(*match);
+    if (std::optional<QJsonObject> match = self->_session->takePendingMatch())
+      self->_onMatchFound(*match, true);
     self->_onProfileChanged();
     self->_session->start([self] {
       if (self) self->_maybeAskGender();

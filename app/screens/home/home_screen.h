@@ -74,7 +74,8 @@ class HomeScreen : public QWidget {
   void _onPulse(double progress);
   void _onProfileChanged();
   void _maybeAskGender();
-  void _onMatchFound(const QJsonObject& message);
+  // `late`: the announcement came before this screen existed, and the game's first messages with it.
+  void _onMatchFound(const QJsonObject& message, bool late = false);
   void _onChallenge(const QJsonObject& message);
   void _watchRoutes();
 

@@ -24,9 +24,11 @@ class RowButton : public QAbstractButton {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    // Sized by its row like a plain widget: a long name must not widen the panel.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   }
   QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
-  QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+  QSize minimumSizeHint() const override { return layout() ? layout()->totalMinimumSize() : QSize(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
