@@ -8,6 +8,8 @@
 #include <QJsonObject>
 
 #include "move_generator.h"
+#include "screens/game/game_controls.h"
+#include "screens/game/online_fx/chat_sheet.h"
 #include "screens/game/online_fx/flight_layer.h"
 #include "screens/game/online_fx/gift_burst.h"
 #include "screens/game/online_game_screen.h"
@@ -47,9 +49,10 @@ SoundService& silentSound() {
 QImage renderOnlineGame(const SnapRequest& req, QString* error) {
   const QString state = req.value(QStringLiteral("state"), QStringLiteral("mid"));
   const QStringList states{QStringLiteral("mid"),  QStringLiteral("red"),  QStringLiteral("away"),
-                           QStringLiteral("over"), QStringLiteral("room"), QStringLiteral("gift")};
+                           QStringLiteral("over"), QStringLiteral("room"), QStringLiteral("gift"),
+                           QStringLiteral("chat")};
   if (!states.contains(state)) {
-    *error = QStringLiteral("--state wants mid, red, away, over, room or gift");
+    *error = QStringLiteral("--state wants mid, red, away, over, room, gift or chat");
     return {};
   }
   bool ok = true;
@@ -119,14 +122,20 @@ QImage renderOnlineGame(const SnapRequest& req, QString* error) {
     screen->flightLayer()->tick();
     screen->giftBurst()->tick();
   }
+  if (state == u"chat") {
+    deliver({{"type", "chat"}, {"from", config.opponentName}, {"text", QStringLiteral("حركة جميلة 👏")}});
+    screen->chatTile()->click();
+    screen->chatSheet()->finishRise();
+    QCoreApplication::processEvents();
+  }
   return snapWidget(screen, req);
 }
 
-const bool onlineGameRegistered =
-    registerSnap({QStringLiteral("online_game"),
-                  QStringLiteral("  --state mid|red|away|over|room      the moment shown (default mid)\n"
-                                 "  --player 1|2                        the local player's side (default 1)\n"
-                                 "  --room ID                           a room style\n"),
-                  renderOnlineGame});
+const bool onlineGameRegistered = registerSnap(
+    {QStringLiteral("online_game"),
+     QStringLiteral("  --state mid|red|away|over|room|gift|chat  the moment shown (default mid)\n"
+                    "  --player 1|2                        the local player's side (default 1)\n"
+                    "  --room ID                           a room style\n"),
+     renderOnlineGame});
 
 }  // namespace
