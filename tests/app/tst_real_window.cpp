@@ -38,7 +38,18 @@
 
 namespace {
 
-enum class Screen { welcome, home, settings, about, aiLevel, game, lobby, lobbyMenu, lobbyWaiting, onlineGame };
+enum class Screen {
+  welcome,
+  home,
+  settings,
+  about,
+  aiLevel,
+  game,
+  lobby,
+  lobbyMenu,
+  lobbyWaiting,
+  onlineGame
+};
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
 bool isInk(QRgb c) {
