@@ -1,6 +1,7 @@
 #include "screens/lobby/lobby_links.h"
 
 #include "screens/common/coming_soon.h"
+#include "screens/spectate/spectate_screen.h"
 
 namespace lobby_links {
 
@@ -21,8 +22,8 @@ void openLeaderboard(QWidget* from, AppSession*) {
   showComingSoon(from, QStringLiteral("لوحة المتصدرين"));
 }
 
-void openSpectate(QWidget* from, AppSession*, const QString&) {
-  showComingSoon(from, QStringLiteral("مشاهدة المباريات"));
+void openSpectate(QWidget* from, AppSession* session, const QString& gameId) {
+  openSpectateScreen(from, session, gameId);
 }
 
 void openProfile(QWidget* from, AppSession*) {
