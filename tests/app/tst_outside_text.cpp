@@ -27,6 +27,8 @@
 #include "screens/notifications/notification_bell.h"
 #include "screens/notifications/notification_toaster.h"
 #include "screens/notifications/notifications_popup.h"
+#include "screens/spectate/spectate_screen.h"
+#include "screens/spectate/spectate_watch.h"
 #include "screens/update/update_dialog.h"
 #include "services/app_session.h"
 #include "services/identity_service.h"
@@ -198,6 +200,42 @@ class TstOutsideText : public QObject {
     const auto shown = screen.chatSheet()->bubbles().first()->findChildren<OutsideLabel*>();
     QCOMPARE(shown.size(), 2);  // the sender and the text
     for (const OutsideLabel* l : shown) QCOMPARE(hostile::fault(l->text(), kLineChars, true), QString());
+    QVERIFY(!screen.grab().isNull());
+  }
+
+  void spectateScreen_data() { hostile::addRows(); }
+  void spectateScreen() {
+    QFETCH(QString, text);
+    AppSession session{IdentityService(PreferenceStore::file(_dir.filePath(QStringLiteral("spectate.ini"))))};
+    session.online().setServerHost(QStringLiteral("127.0.0.1:1"));
+    SpectateScreen screen(&session);
+    screen.resize(412, 860);
+    const QJsonObject match{{"gameId", "g1"}, {"p1Name", text}, {"p2Name", text}, {"rounds", 3}};
+    emit session.online().messages(QJsonObject{{"type", "matches_list"}, {"matches", QJsonArray{match}}});
+    QCOMPARE(hostile::fault(SpectateScreen::matchTitle(match), 2 * kNameChars + 5), QString());
+    QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
+    QVERIFY(!screen.grab().isNull());
+
+    emit session.online().messages(QJsonObject{{"type", "spectate_started"},
+                                               {"gameId", "g1"},
+                                               {"board", GameState::initial().toBoardJson()},
+                                               {"p1Name", text},
+                                               {"p2Name", text},
+                                               {"p1Title", text},
+                                               {"rounds", 3}});
+    QCOMPARE(screen.view(), SpectateScreen::View::watching);
+    SpectateWatchView* watch = screen.watchView();
+    QCOMPARE(hostile::fault(watch->turnLine()->text(), kNameChars + 8), QString());
+    QCOMPARE(hostile::fault(watch->bottomBar()->shownName(), kNameChars), QString());
+    QCOMPARE(hostile::fault(watch->bottomBar()->subtitle(), kNameChars), QString());
+    emit session.online().messages(QJsonObject{{"type", "chat"}, {"from", text}, {"text", text}});
+    QCOMPARE(hostile::fault(screen.bubble().value_or(QString()), kNameChars + kLineChars), QString());
+    emit session.online().messages(QJsonObject{{"type", "reaction"}, {"from", text}, {"emoji", text}});
+    QCOMPARE(hostile::fault(screen.bubble().value_or(QString()), 2 * kNameChars), QString());
+    emit session.online().messages(QJsonObject{{"type", "player_away"}, {"player", 1}, {"seconds", 9}});
+    QCOMPARE(hostile::fault(watch->statusBanner()->text(), kLineChars), QString());
+    emit session.online().messages(QJsonObject{{"type", "game_over"}, {"winner", 2}});
+    QCOMPARE(hostile::fault(screen.endText().value_or(QString()), kLineChars, true), QString());
     QVERIFY(!screen.grab().isNull());
   }
 
