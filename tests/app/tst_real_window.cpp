@@ -33,6 +33,7 @@
 #include "screens/lobby/lobby_screen.h"
 #include "screens/notifications/notification_bell.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/spectate/spectate_screen.h"
 #include "services/sound_service.h"
 #include "theme.h"
 
@@ -48,7 +49,9 @@ enum class Screen {
   lobby,
   lobbyMenu,
   lobbyWaiting,
-  onlineGame
+  onlineGame,
+  spectateList,
+  spectateWatching
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -136,6 +139,9 @@ class TstRealWindow : public QObject {
         config.secondsPerMove = 20;
         return new OnlineGameScreen(config, _session.get());
       }
+      case Screen::spectateList:
+      case Screen::spectateWatching:
+        return new SpectateScreen(_session.get());
       case Screen::aiLevel:
         break;
     }
@@ -169,6 +175,29 @@ class TstRealWindow : public QObject {
           screen == Screen::lobbyMenu ? LobbyScreen::View::menu : LobbyScreen::View::waitingRoom,
           QStringLiteral("K7Q2XM"), QStringLiteral("tamr2024"));
       QTest::qWait(100);
+    }
+    // The spectate screen has no server here either: its list and a watched game are given to it.
+    if (auto* spectate = app->findChild<SpectateScreen*>()) {
+      const QJsonObject long1{{"gameId", "G1"},
+                              {"p1Name", "نجمة الصحراء الذهبية الكبرى"},
+                              {"p2Name", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"},
+                              {"round", 2},
+                              {"rounds", 3},
+                              {"spectators", 120}};
+      spectate->handleMessage(
+          {{"type", "matches_list"},
+           {"matches",
+            QJsonArray{long1, QJsonObject{{"gameId", "G2"}, {"p1Name", "سالم"}, {"p2Name", "مريم"}}}}});
+      if (screen == Screen::spectateWatching) {
+        QJsonObject started = long1;
+        started.insert("type", "spectate_started");
+        started.insert("board", GameState::initial().toBoardJson());
+        started.insert("p1Title", "wins_50");
+        started.insert("room", "room_oasis");
+        spectate->handleMessage(started);
+        spectate->handleMessage({{"type", "chat"}, {"gameId", "G1"}, {"from", "سالم"}, {"text", "بالتوفيق"}});
+      }
+      QTest::qWait(400);
     }
     return app;
   }
@@ -334,7 +363,9 @@ class TstRealWindow : public QObject {
                                                         {"lobby", Screen::lobby},
                                                         {"lobby menu", Screen::lobbyMenu},
                                                         {"lobby waiting room", Screen::lobbyWaiting},
-                                                        {"online game", Screen::onlineGame}};
+                                                        {"online game", Screen::onlineGame},
+                                                        {"spectate list", Screen::spectateList},
+                                                        {"spectate watching", Screen::spectateWatching}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)

@@ -36,6 +36,8 @@ class MatchCard : public QAbstractButton {
     setMinimumHeight(kCardHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _title = SpectateScreen::matchTitle(match);
+    _names[0] = json_read::text(match, QStringLiteral("p1Name"));
+    _names[1] = json_read::text(match, QStringLiteral("p2Name"));
     _subtitle = SpectateScreen::matchSubtitle(match);
     setText(_title);
     setAccessibleName(_title);
@@ -76,7 +78,18 @@ class MatchCard : public QAbstractButton {
     const QFont titleFont = cairoFont(16, 700);
     p.setFont(titleFont);
     p.setPen(argb(TazraPalette::sand));
-    const QString title = QFontMetrics(titleFont).elidedText(_title, Qt::ElideRight, int(text.width()));
+    const QFontMetrics fm(titleFont);
+    QString title = _title;
+    if (fm.horizontalAdvance(title) > text.width()) {
+      // Too long for one line: each name gives up the same room, so neither disappears.
+      const QString sep = QStringLiteral("  ⚔  ");
+      const int half = std::max(0, int(text.width() - fm.horizontalAdvance(sep)) / 2);
+      const auto cut = [&](const QString& name) {
+        return outside_text::isolated(
+            fm.elidedText(outside_text::cleaned(name, outside_text::kNameChars), Qt::ElideRight, half));
+      };
+      title = cut(_names[0]) + sep + cut(_names[1]);
+    }
     const auto align = Qt::AlignRight | Qt::AlignVCenter;
     if (_subtitle.isEmpty()) {
       p.drawText(text, align, title);
@@ -90,6 +103,7 @@ class MatchCard : public QAbstractButton {
 
  private:
   QString _title;
+  QString _names[2];
   QString _subtitle;
   QImage _pictures[2];
   std::optional<FrameStyle> _frames[2];

@@ -44,6 +44,7 @@ SpectateScreen::SpectateScreen(AppSession* session, const QString& gameId, QWidg
   _showMatches();
 
   OnlineService& online = _online();
+  _wasConnected = online.isConnected();
   connect(&online, &OnlineService::messages, this, &SpectateScreen::handleMessage);
   connect(&online, &OnlineService::connection, this, &SpectateScreen::_onConnection);
   if (!gameId.isEmpty())
@@ -141,10 +142,14 @@ void SpectateScreen::_onConnection() {
   // The server forgets a spectator whose line dropped; once it is back, ask for the same game again.
   const bool connected = _online().isConnected();
   if (!connected) {
+    // Only a line that was up can be lost; a screen opened without one simply waits.
+    if (!_wasConnected) return;
+    _wasConnected = false;
     _lineLost = true;
     if (_view == View::watching && !_endText) _watch->setStatus(connectionLostText());
     return;
   }
+  _wasConnected = true;
   if (!_lineLost) return;
   _lineLost = false;
   if (_view != View::watching || _endText) return;

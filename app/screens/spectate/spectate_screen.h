@@ -104,6 +104,7 @@ class SpectateScreen : public QWidget, public BackHandler {
   int _awayPlayer = 0;
   bool _closed = false;
   bool _lineLost = false;
+  bool _wasConnected = false;
 
   QStackedLayout* _stack = nullptr;
   QWidget* _listPage = nullptr;
