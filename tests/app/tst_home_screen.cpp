@@ -25,6 +25,7 @@
 #include "screens/home/pulse_effect.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/spectate/spectate_screen.h"
 #include "theme.h"
 
 namespace {
@@ -316,7 +317,8 @@ class TstHomeScreen : public QObject {
     QCOMPARE(panels.games().at(3).spectators, 3);
   }
 
-  // "عرض الكل" of both panels and a tap on a live game lead to screens still to come: each says so.
+  // "عرض الكل" of the leaders leads to a screen still to come, which says so; the live games' "عرض الكل"
+  // and a tap on a live game open the spectate screen.
   void livePanelLinksSaySo() {
     auto app = makeApp(kDesktop, guestStore());
     QVERIFY(app);
@@ -326,16 +328,18 @@ class TstHomeScreen : public QObject {
     panels->handle(
         QJsonObject{{"type", "matches_list"}, {"matches", QJsonArray{QJsonObject{{"gameId", "G7"}}}}});
     QCoreApplication::processEvents();
-    const QList<QPair<QString, QString>> links{
-        {QStringLiteral("leadersShowAll"), QStringLiteral("لوحة المتصدرين")},
-        {QStringLiteral("gamesShowAll"), QStringLiteral("مشاهدة المباريات")},
-        {QStringLiteral("liveGame"), QStringLiteral("مشاهدة المباريات")}};
-    for (const auto& [name, what] : links) {
-      app->messenger()->hideNotice();
+    app->messenger()->hideNotice();
+    auto* leaders = panels->findChild<QWidget*>(QStringLiteral("leadersShowAll"));
+    QVERIFY(leaders && leaders->isVisible());
+    QTest::mouseClick(leaders, Qt::LeftButton, {}, leaders->rect().center());
+    QCOMPARE(app->messenger()->currentText(), comingSoonText(QStringLiteral("لوحة المتصدرين")));
+    for (const QString name : {QStringLiteral("gamesShowAll"), QStringLiteral("liveGame")}) {
       auto* w = panels->findChild<QWidget*>(name);
       QVERIFY2(w && w->isVisible(), qPrintable(name));
       QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-      QCOMPARE(app->messenger()->currentText(), comingSoonText(what));
+      QVERIFY2(qobject_cast<SpectateScreen*>(app->navigator()->current()), qPrintable(name));
+      QVERIFY(app->navigator()->pop());
+      QTRY_VERIFY(!app->findChild<SpectateScreen*>());
     }
     QCOMPARE(tapped.size(), 1);
     QCOMPARE(tapped.first().first().toString(), QStringLiteral("G7"));

@@ -19,6 +19,7 @@
 #include "screens/lobby/name_dialog.h"
 #include "screens/lobby/private_room_chooser.h"
 #include "screens/lobby/room_settings_dialog.h"
+#include "screens/spectate/spectate_screen.h"
 #include "services/app_session.h"
 #include "theme.h"
 
@@ -381,7 +382,7 @@ class TstLobbyScreen : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(shell.notices()->currentText(), expected, kWait);
     QCOMPARE(shell.notices()->currentActionLabel(), QStringLiteral("شاهد"));
     QVERIFY(shell.notices()->triggerAction());
-    QCOMPARE(shell.notices()->currentText(), QStringLiteral("قريباً — مشاهدة المباريات"));
+    QVERIFY(qobject_cast<SpectateScreen*>(shell.app->navigator()->current()));
   }
 
   // The frames themselves, as a peer receives them.
@@ -543,7 +544,6 @@ class TstLobbyScreen : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("notice");
     QTest::newRow("leaderboard") << "lobbyLeaderboard" << QStringLiteral("قريباً — لوحة المتصدرين");
-    QTest::newRow("spectate") << "lobbySpectate" << QStringLiteral("قريباً — مشاهدة المباريات");
   }
   void linksSayTheirScreensAreComing() {
     QFETCH(QString, button);
@@ -552,6 +552,15 @@ class TstLobbyScreen : public QObject {
     Shell shell(s.get());
     shell.lobby->findChild<LobbyMenuButton*>(button)->click();
     QCOMPARE(shell.notices()->currentText(), notice);
+  }
+
+  void spectateLinkOpensTheScreen() {
+    auto s = session(QStringLiteral("127.0.0.1:1"));
+    Shell shell(s.get());
+    shell.lobby->findChild<LobbyMenuButton*>(QStringLiteral("lobbySpectate"))->click();
+    auto* spectate = qobject_cast<SpectateScreen*>(shell.app->navigator()->current());
+    QVERIFY(spectate);
+    QCOMPARE(spectate->view(), SpectateScreen::View::list);
   }
 
   void elapsedTime_data() {
