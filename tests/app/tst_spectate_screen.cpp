@@ -176,11 +176,11 @@ class TstSpectateScreen : public QObject {
     feed(started());
     feed(typed("chat", {{"from", "a"}, {"text", "one"}}));
     QTest::qWait(SpectateScreen::kBubbleMs / 2);
+    QVERIFY(s.bubbleMsLeft() <= SpectateScreen::kBubbleMs / 2 + 50);
     feed(typed("chat", {{"from", "a"}, {"text", "two"}}));
     QVERIFY(s.bubble()->endsWith(QStringLiteral("two")));
-    // Past the first line's time the second is still there; then it goes by itself.
-    QTest::qWait(SpectateScreen::kBubbleMs / 2 + 300);
-    QVERIFY(s.bubble().has_value());
+    // The second line has its whole time of its own, then goes by itself.
+    QVERIFY(s.bubbleMsLeft() > SpectateScreen::kBubbleMs / 2 + 50);
     QTRY_VERIFY_WITH_TIMEOUT(!s.bubble(), 5000);
     QVERIFY(!s.watchView()->floatBubble()->isVisible());
   }

@@ -53,6 +53,8 @@ class SpectateScreen : public QWidget, public BackHandler {
   const GameController& controller() const { return _controller; }
   const WatchedGame& game() const { return _game; }
   std::optional<QString> bubble() const { return _bubble; }
+  // How long the line shown has left; -1 without one.
+  int bubbleMsLeft() const { return _bubbleTimer.remainingTime(); }
   std::optional<QString> endText() const { return _endText; }
   // The player whose connection is away; 0 for none.
   int awayPlayer() const { return _awayPlayer; }
