@@ -2,6 +2,7 @@
 // the middle of a series, with a chat line over the board or the end over everything.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -76,6 +77,10 @@ QImage renderSpectate(const SnapRequest& req, QString* error) {
       s->handleMessage(
           {{"type", "game_over"}, {"gameId", "G2"}, {"winner", 1}, {"scoreP1", 2}, {"scoreP2", 0}});
   }
+  // The line over the board fades in: let it finish before the picture is taken.
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return snapWidget(app, req);
 }
 
