@@ -39,7 +39,8 @@ RankProgress rank(const QByteArray& json) {
 
 QString labelText(const QWidget* root, const QString& name) {
   const auto* l = root->findChild<QLabel*>(name);
-  return l ? l->text() : QStringLiteral("<none>");
+  // Without the direction mark a line may start with.
+  return l ? QString(l->text()).remove(QChar(0x200F)) : QStringLiteral("<none>");
 }
 
 QStringList currentLadderRows(const QWidget* root) {

@@ -105,8 +105,10 @@ QWidget* ladderRow(RankTier tier, bool here, QWidget* parent) {
     tag->setObjectName(QStringLiteral("hereTag"));
     h->addWidget(tag);
   } else {
-    h->addWidget(textLabel(tier.isSummit() ? QStringLiteral("قمّة") : QStringLiteral("I · II · III"), 12, 400,
-                           TazraPalette::mutedSand, row));
+    // The numerals read left to right even on a right-to-left row.
+    h->addWidget(
+        textLabel(tier.isSummit() ? QStringLiteral("قمّة") : QStringLiteral("\u2066I · II · III\u2069"), 12,
+                  400, TazraPalette::mutedSand, row));
   }
   return row;
 }
@@ -187,7 +189,8 @@ QWidget* mainCard(const ProfileState& profile, qint64 nowMs, QWidget* parent) {
       textLabel(titleText(rank), 24, 800, rank.isUnranked() ? TazraPalette::sand : rank.tier.color(), body));
   title->setObjectName(QStringLiteral("rankTitle"));
   col->addWidget(title);
-  auto* sub = centred(textLabel(subtitleText(rank), 14, 500, TazraPalette::mutedSand, body));
+  // A right-to-left mark first: "12345 RP تراكمية 👑" would otherwise be laid out as a left-to-right line.
+  auto* sub = centred(textLabel(QChar(0x200F) + subtitleText(rank), 14, 500, TazraPalette::mutedSand, body));
   sub->setObjectName(QStringLiteral("rankSubtitle"));
   col->addWidget(sub);
   if (rank.games > 0 && !rank.inPlacement) {
