@@ -13,7 +13,20 @@ QString rewardParts(qint64 baraa, qint64 oud) {
   return parts.join(QStringLiteral(" • "));
 }
 
-ProfileState::ProfileState(QObject* parent) : QObject(parent) {}
+ProfileState::ProfileState(QObject* parent) : QObject(parent) {
+  _nextEvent.setSingleShot(true);
+  _nextEvent.setInterval(kEventGapMs);
+  connect(&_nextEvent, &QTimer::timeout, this, [this] {
+    if (_event || _waiting.isEmpty()) return;
+    _event = _waiting.takeFirst();
+    emit changed();
+  });
+}
+
+void ProfileState::clearEvent() {
+  _event.reset();
+  if (!_waiting.isEmpty() && !_nextEvent.isActive()) _nextEvent.start();
+}
 
 bool ProfileState::handle(const QJsonObject& message) {
   const QString type = jr::text(message, "type");
@@ -145,10 +158,10 @@ bool ProfileState::_applyUpdate(const QJsonObject& m) {
   if (reason == QLatin1String("daily")) {
     const auto award = jr::integer(m, "baraaAwarded", 0);
     if (!award) return false;
+    // Nothing to award (already claimed today) raises nothing and keeps what is pending: a season's
+    // reward arrives just before the claim made at every connection.
     if (*award >= 1)
       _setEvent(QStringLiteral("daily"), QStringLiteral("مكافأة يومية: +%1 بعرة 🎁").arg(*award));
-    else
-      _event.reset();
   } else if (reason == QLatin1String("convert")) {
     const auto gained = jr::integer(m, "oudGained", 0);
     if (!gained) return false;
@@ -244,7 +257,15 @@ bool ProfileState::_applyMissionResult(const QJsonObject& m) {
 
 void ProfileState::_setEvent(const QString& kind, const QString& message, bool success,
                              std::optional<QString> item) {
-  _event = ProfileEvent{kind, message, success, std::move(item)};
+  ProfileEvent event{kind, message, success, std::move(item)};
+  // Two messages in a row (a season's reward, then the daily reward) must both reach the player.
+  if (!_event && _waiting.isEmpty()) {
+    _event = std::move(event);
+    return;
+  }
+  _waiting.append(std::move(event));
+  if (_waiting.size() > kMaxWaiting) _waiting.removeFirst();
+  if (!_event && !_nextEvent.isActive()) _nextEvent.start();
 }
 
 bool ProfileState::owns(const QString& id) const {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <optional>
 
 #include "models/cosmetics.h"
@@ -55,8 +56,16 @@ class ProfileState : public QObject {
   QList<Mission> dailyMissions() const;
   QList<Mission> weeklyMissions() const;
   static QString achievementLabel(const QString& id);
-  // Called by the screen that has shown the pending event; does not notify.
-  void clearEvent() { _event.reset(); }
+  // Called by the screen that has shown the pending event; does not notify. Events raised while one
+  // was pending wait their turn: the next becomes pending `kEventGapMs` later, with a notification, so
+  // a notice shown for the first is not replaced at once.
+  void clearEvent();
+  // Events waiting behind the pending one.
+  int eventsWaiting() const { return int(_waiting.size()); }
+
+  static constexpr int kEventGapMs = 2500;
+  // Beyond this many waiting events the oldest waiting one is dropped.
+  static constexpr int kMaxWaiting = 8;
 
  signals:
   void changed();
@@ -94,6 +103,8 @@ class ProfileState : public QObject {
   QList<Friend> _incoming;
   QList<Mission> _missions;
   std::optional<ProfileEvent> _event;
+  QList<ProfileEvent> _waiting;
+  QTimer _nextEvent;
 };
 
 // "+N بعرة" and "+M عود" for the amounts above zero, joined by " • ".

@@ -106,6 +106,8 @@ class RealServer {
   quint16 port() const { return _port; }
   QString host() const { return QStringLiteral("127.0.0.1:%1").arg(_port); }
   QString error() const { return _error; }
+  // The server's SQLite file, for tests that prepare what a long run would leave (with the server stopped).
+  QString dbPath() const { return _data.filePath("tazra.db"); }
 
  private:
   const TlsFixture& _tls;

@@ -29,6 +29,7 @@
 #include "screens/notifications/notifications_popup.h"
 #include "screens/spectate/spectate_screen.h"
 #include "screens/spectate/spectate_watch.h"
+#include "screens/ranked/ranked_screen.h"
 #include "screens/update/update_dialog.h"
 #include "services/app_session.h"
 #include "services/identity_service.h"
@@ -288,6 +289,23 @@ class TstOutsideText : public QObject {
     style.type = CosmeticType::room;
     style.name = text;
     QCOMPARE(hostile::fault(RoomSettingsDialog::styleChipLabel(style), kLineChars), QString());
+  }
+
+  // A past season whose number the server sent as text, and a tier code that is not one.
+  void rankedSeasonHistory_data() { hostile::addRows(); }
+  void rankedSeasonHistory() {
+    QFETCH(QString, text);
+    auto session = offlineSession(PreferenceStore::file(_dir.filePath(QStringLiteral("ranked.ini"))));
+    QVERIFY(session->profile().handle(
+        QJsonObject{{"type", "profile"},
+                    {"seasonHistory",
+                     QJsonArray{QJsonObject{{"season", text}, {"peakTier", text}, {"rewardBaraa", 5}}}}}));
+    RankedScreen screen(session.get());
+    screen.resize(420, 800);
+    QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
+    QVERIFY(labelShowing(screen, QStringLiteral(" — أعلى رتبة: برونز")));
+    QVERIFY(screen.minimumSizeHint().width() <= kMaxMinimumWidth);
+    QVERIFY(!screen.grab().isNull());
   }
 
   // Chat from the opponent (and the names on it) in the sheet, on either side of the list.

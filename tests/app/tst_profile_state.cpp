@@ -214,16 +214,37 @@ class TstProfileState : public QObject {
     QCOMPARE(p.event()->item, std::optional<QString>("room_royal"));
     QVERIFY(p.owns("room_royal"));
     QVERIFY(p.achievements().isEmpty());  // a purchase carries no achievements
+    p.clearEvent();
     QVERIFY(p.handle(msg(R"({"type":"profile_update","reason":"buy","status":"insufficient","item":""})")));
     QCOMPARE(p.event()->item, std::nullopt);
   }
 
-  void dailyWithoutAwardClearsTheEvent() {
+  // A season's reward comes in the profile sent at connection, the daily reward's update right after it:
+  // both reach the screen, one after the other, and a claim with nothing to award drops neither.
+  void eventsWaitTheirTurn() {
     ProfileState p;
-    QVERIFY(p.handle(msg(R"({"type":"profile_update","reason":"convert","oudGained":1})")));
-    QVERIFY(p.event());
+    QVERIFY(p.handle(msg(R"({"type":"profile","seasonReward":{"baraa":400,"oud":1,"peakTier":"gold"}})")));
     QVERIFY(p.handle(msg(R"({"type":"profile_update","reason":"daily","baraaAwarded":0})")));
-    QVERIFY(!p.event());
+    QVERIFY(p.handle(msg(R"({"type":"profile_update","reason":"daily","baraaAwarded":60})")));
+    QCOMPARE(p.event()->kind, QStringLiteral("season"));
+    QCOMPARE(p.eventsWaiting(), 1);
+    QSignalSpy changed(&p, &ProfileState::changed);
+    p.clearEvent();
+    QVERIFY(!p.event());  // not at once: the season's notice stays up for a while
+    QCOMPARE(changed.count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(p.event().has_value(), 10000);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(p.event()->message, QStringLiteral("مكافأة يومية: +60 بعرة 🎁"));
+    p.clearEvent();
+    QCOMPARE(p.eventsWaiting(), 0);
+    // With nothing waiting, the next event is pending at once.
+    QVERIFY(p.handle(msg(R"({"type":"profile_update","reason":"convert","oudGained":1})")));
+    QCOMPARE(p.event()->kind, QStringLiteral("convert"));
+  }
+
+  void otherReasonsRaiseNothing() {
+    ProfileState p;
+    QSignalSpy changed(&p, &ProfileState::changed);
     // Another reason keeps wallet and stats but raises nothing.
     QVERIFY(p.handle(msg(R"({"type":"profile_update","reason":"gift","wallet":{"oud":4}})")));
     QVERIFY(!p.event());

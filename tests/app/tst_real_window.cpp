@@ -2,6 +2,7 @@
 // (xcb under Xvfb), and its pixels read back from the screen rather than from an offscreen render.
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include "screens/lobby/lobby_menu_button.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/notifications/notification_bell.h"
+#include "screens/ranked/ranked_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/spectate/spectate_screen.h"
 #include "services/sound_service.h"
@@ -51,7 +53,8 @@ enum class Screen {
   lobbyWaiting,
   onlineGame,
   spectateList,
-  spectateWatching
+  spectateWatching,
+  ranked
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -142,6 +145,27 @@ class TstRealWindow : public QObject {
       case Screen::spectateList:
       case Screen::spectateWatching:
         return new SpectateScreen(_session.get());
+      case Screen::ranked:
+        // A summit player with large numbers and past seasons: the widest texts the screen shows.
+        _session->profile().handle(QJsonObject{
+            {"type", "profile"},
+            {"publicId", "P1"},
+            {"seasonEndsAt", qint64(4102444800000)},
+            {"rank", QJsonObject{{"tier", "grand_master"},
+                                 {"division", 0},
+                                 {"rp", 12345},
+                                 {"rpToNext", 600},
+                                 {"games", 9876},
+                                 {"wins", 5432},
+                                 {"streak", 123},
+                                 {"shield", 3},
+                                 {"season", 12}}},
+            {"seasonHistory",
+             QJsonArray{
+                 QJsonObject{
+                     {"season", 11}, {"peakTier", "grand_master"}, {"rewardBaraa", 2500}, {"rewardOud", 8}},
+                 QJsonObject{{"season", 10}, {"peakTier", "diamond"}, {"rewardBaraa", 1000}}}}});
+        return new RankedScreen(_session.get());
       case Screen::aiLevel:
         break;
     }
@@ -365,7 +389,8 @@ class TstRealWindow : public QObject {
                                                         {"lobby waiting room", Screen::lobbyWaiting},
                                                         {"online game", Screen::onlineGame},
                                                         {"spectate list", Screen::spectateList},
-                                                        {"spectate watching", Screen::spectateWatching}};
+                                                        {"spectate watching", Screen::spectateWatching},
+                                                        {"ranked", Screen::ranked}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)
