@@ -1,6 +1,7 @@
 #include "screens/lobby/lobby_links.h"
 
 #include "screens/common/coming_soon.h"
+#include "screens/ranked/ranked_screen.h"
 #include "screens/spectate/spectate_screen.h"
 
 namespace lobby_links {
@@ -29,5 +30,7 @@ void openSpectate(QWidget* from, AppSession* session, const QString& gameId) {
 void openProfile(QWidget* from, AppSession*) {
   showComingSoon(from, QStringLiteral("حسابي"));
 }
+
+void openRanked(QWidget* from, AppSession* session) { openRankedScreen(from, session); }
 
 }  // namespace lobby_links

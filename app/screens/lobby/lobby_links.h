@@ -16,6 +16,7 @@ void openLeaderboard(QWidget* from, AppSession* session);
 // On the list of live games, or straight on `gameId` when given.
 void openSpectate(QWidget* from, AppSession* session, const QString& gameId = QString());
 void openProfile(QWidget* from, AppSession* session);
+void openRanked(QWidget* from, AppSession* session);
 
 // The notice area of the app shell holding `from` (the process's one when `from` is outside a shell).
 Messenger* noticesFor(const QWidget* from);

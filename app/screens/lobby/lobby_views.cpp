@@ -10,6 +10,7 @@
 #include "elements/kit_paint.h"
 #include "elements/rank_badge.h"
 #include "progress_ring.h"
+#include "screens/lobby/lobby_links.h"
 #include "screens/lobby/lobby_menu_button.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/settings/settings_rows.h"
@@ -99,7 +100,16 @@ QWidget* LobbyScreen::_buildProfileBar() {
   balances->addWidget(textLabel(QStringLiteral("عود"), 13, 600, TazraPalette::mutedSand, row));
   balances->addStretch(1);
   standing->addLayout(balances);
-  _rankBox = new QWidget(row);
+  // The rank opens the ranked ladder; the rest of the bar opens the profile.
+  auto* rankButton = new QPushButton(row);
+  rankButton->setFlat(true);
+  rankButton->setCursor(Qt::PointingHandCursor);
+  rankButton->setFocusPolicy(Qt::TabFocus);
+  rankButton->setStyleSheet(QStringLiteral(
+      "QPushButton { background: transparent; border: 2px solid transparent; border-radius: 8px; padding: 0; }"
+      "QPushButton:focus { border-color: #FFF6D5; }"));
+  connect(rankButton, &QPushButton::clicked, this, [this] { lobby_links::openRanked(this, _session); });
+  _rankBox = rankButton;
   _rankBox->setObjectName(QStringLiteral("lobbyRank"));
   auto* rank = new QHBoxLayout(_rankBox);
   rank->setContentsMargins(0, 0, 0, 0);
@@ -110,6 +120,7 @@ QWidget* LobbyScreen::_buildProfileBar() {
   _rankPoints->setObjectName(QStringLiteral("lobbyRankPoints"));
   rank->addWidget(_rankPoints);
   rank->addStretch(1);
+  for (QWidget* child : _rankBox->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
   standing->addWidget(_rankBox);
   h->addLayout(standing, 1);
   h->addWidget(textLabel(QStringLiteral("حسابي"), 14, 700, TazraPalette::lightGold, row));
