@@ -193,7 +193,9 @@ std::optional<std::array<MatchOutcome, 2>> PlayerStore::recordMatch(const MatchR
     MatchOutcome& o = out[i];
     o.publicId = p->publicId;
     o.outcome = r.winner == 0 ? 0 : r.winner == i + 1 ? 1 : -1;
-    o.award = rank::matchAward(o.outcome, r.ranked);
+    // Only a ranked game left for good (the grace period ran out) is a leave; a resignation is a loss.
+    const int counted = r.ranked && r.reason == "disconnect" && o.outcome < 0 ? rank::kLeft : o.outcome;
+    o.award = rank::matchAward(counted, r.ranked);
     o.ranked = r.ranked;
     p->games += 1;
     if (o.outcome > 0) {
@@ -204,7 +206,7 @@ std::optional<std::array<MatchOutcome, 2>> PlayerStore::recordMatch(const MatchR
       (o.outcome == 0 ? p->draws : p->losses) += 1;
       p->streak = 0;
     }
-    o.rankAfter = r.ranked ? rank::applyResult(p->rank, o.outcome) : p->rank;
+    o.rankAfter = r.ranked ? rank::applyResult(p->rank, counted) : p->rank;
     const rank::Standing& s = o.rankAfter;
     if (!_db.exec(
             "UPDATE players SET baraa = baraa + ?, wins = ?, losses = ?, draws = ?, games = ?, streak = ?,"
