@@ -8,6 +8,10 @@
 #include "players_handler.h"
 #include "server_hub.h"
 
+namespace {
+constexpr int kMaxPendingRequests = 20;
+}
+
 FriendsHandler::FriendsHandler(ServerHub& hub) : _hub(hub) {
   hub.route("get_friends",
             [this](Client* c, const QJsonObject&) { _hub.send(c, friendsMessage(c->publicId)); });
@@ -76,6 +80,8 @@ void FriendsHandler::_request(Client* c, const QJsonObject& m) {
     case SocialStore::Link::none:
       break;
   }
+  if (s.pendingFrom(c->publicId) >= kMaxPendingRequests)
+    return _result(c, false, QStringLiteral("لديك 20 طلب صداقة بلا رد — انتظر حتى يُرد عليها"));
   if (!s.addRequest(c->publicId, to, ServerHub::now()))
     return _result(c, false, QStringLiteral("تعذّر — حاول مجدداً"));
   _result(c, true, "pending");
@@ -109,13 +115,22 @@ void FriendsHandler::_challenge(Client* c, const QJsonObject& m) {
   if (jf::isPublicId(to) && _hub.social().isBlocking(to, c->publicId)) return _result(c, true, "blocked");
   if (!jf::isPublicId(to) || _hub.social().link(c->publicId, to) != SocialStore::Link::friends)
     return _result(c, false, QStringLiteral("يمكنك تحدّي أصدقائك فقط"));
+  // One challenge per friend per gap, whether it arrives live or as a missed-challenge notification.
+  const qint64 now = ServerHub::now();
+  const QString key = c->publicId + ">" + to;
+  const qint64 gap = _hub.config().challengeGapMs;
+  if (const auto it = _lastChallenge.constFind(key); it != _lastChallenge.cend() && now - *it < gap)
+    return _result(c, false, QStringLiteral("تحدّيت هذا الصديق للتو — انتظر قليلاً قبل تحدٍّ جديد"));
+  if (_lastChallenge.size() > 10000) _lastChallenge.removeIf([&](auto e) { return now - e.value() >= gap; });
   if (!_hub.online(to)) {
+    _lastChallenge.insert(key, now);
     _hub.playersHandler().notify(to, "challenge_missed", QStringLiteral("تحدٍّ فائت"),
                                  c->pub.name + QStringLiteral(" تحدّاك وأنت غير متصل"));
     return _result(c, false, QStringLiteral("صديقك غير متصل الآن"));
   }
   if (_hub.games().isPlaying(to)) return _result(c, false, QStringLiteral("صديقك في مباراة الآن"));
   const QString code = _hub.matchmaking().createInvite(c->publicId, to);
+  _lastChallenge.insert(key, now);
   _hub.sendTo(to, {{"type", "challenge"}, {"fromName", c->pub.name}, {"code", code}});
   _result(c, true, "challenged");
 }

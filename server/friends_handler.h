@@ -1,6 +1,7 @@
 #pragma once
 // Friend requests, the friend list with presence, challenges between friends, and blocking.
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
@@ -24,4 +25,5 @@ class FriendsHandler {
   void _refresh(const QString& publicId);
 
   ServerHub& _hub;
+  QHash<QString, qint64> _lastChallenge;  // "from>to" -> when the last challenge went out
 };

@@ -1,5 +1,6 @@
 // Blocking through the real server: what a blocked player's requests, challenges, chat and reactions
-// become, what blocking undoes, the lists the blocker sees, and blocks kept across a new connection.
+// become, what blocking undoes, the lists the blocker sees, and blocks kept across a new connection. Then the
+// limits on what one player can send others: pending friend requests and the pace of challenges.
 #include <QtTest>
 
 #include "server_fixture.h"
@@ -196,6 +197,51 @@ class TstServerBlock : public QObject {
     b->send({{"type", "resign"}});
     QCOMPARE(said(untilGameOver(*a)), QStringList());
     QCOMPARE(said(untilGameOver(*c)), QStringList({"Blocker:hi", "Blocker:🤝"}));
+  }
+
+  void pendingRequestsAreCapped() {
+    auto a = player("Eager");
+    QVERIFY(a);
+    PublicFields pub;
+    QStringList others;
+    for (int i = 0; i < 21; ++i) {
+      pub.name = QString("P%1").arg(i);
+      const auto rec = _server->hub().players().hello(guestId(1000 + i), pub, ServerHub::now());
+      QVERIFY(rec);
+      others << rec->publicId;
+    }
+    for (int i = 0; i < 20; ++i) {
+      a->send({{"type", "friend_request"}, {"publicId", others[i]}});
+      QCOMPARE(a->waitFor("friend_result")["status"].toString(), QString("pending"));
+    }
+    a->send({{"type", "friend_request"}, {"publicId", others[20]}});
+    QJsonObject r = a->waitFor("friend_result");
+    QCOMPARE(r["ok"].toBool(), false);
+    QVERIFY(r["message"].toString().contains("20"));
+    QCOMPARE(_server->hub().social().link(a->publicId, others[20]), SocialStore::Link::none);
+    // Withdrawing one request makes room for another.
+    a->send({{"type", "friend_remove"}, {"publicId", others[0]}});
+    QCOMPARE(a->waitFor("friend_result")["status"].toString(), QString("removed"));
+    a->send({{"type", "friend_request"}, {"publicId", others[20]}});
+    QCOMPARE(a->waitFor("friend_result")["status"].toString(), QString("pending"));
+  }
+
+  void challengesArePacedPerFriend() {
+    auto a = player("Challenger"), b = player("First"), c = player("Second");
+    QVERIFY(a && b && c);
+    QVERIFY(befriend(*a, *b));
+    QVERIFY(befriend(*a, *c));
+    a->send({{"type", "friend_challenge"}, {"publicId", b->publicId}});
+    QCOMPARE(a->waitFor("friend_result")["status"].toString(), QString("challenged"));
+    QVERIFY(!b->waitFor("challenge").isEmpty());
+    a->send({{"type", "friend_challenge"}, {"publicId", b->publicId}});
+    const QJsonObject r = a->waitFor("friend_result");
+    QCOMPARE(r["ok"].toBool(), false);
+    QVERIFY(r["message"].toString().contains(QStringLiteral("انتظر")));
+    // Another friend is a separate count.
+    a->send({{"type", "friend_challenge"}, {"publicId", c->publicId}});
+    QCOMPARE(a->waitFor("friend_result")["status"].toString(), QString("challenged"));
+    QVERIFY(!c->waitFor("challenge").isEmpty());
   }
 };
 

@@ -212,6 +212,11 @@ class TstServerSocial : public QObject {
   }
 
   void friendsRequestAcceptChallengeJoin() {
+    // Two challenges to the same friend follow each other here; their pacing is tested on its own.
+    _server.reset();
+    _server = std::make_unique<TestServer>();
+    _server->cfg.challengeGapMs = 0;
+    QVERIFY(_server->start());
     auto a = player("Asker"), b = player("Buddy");
     QVERIFY(a && b);
     a->send({{"type", "friend_request"}, {"publicId", b->publicId.toLower()}});

@@ -263,6 +263,28 @@ class TstServerStore : public QObject {
     QCOMPARE(social.blockedBy(a), QStringList{c});
   }
 
+  void inboxKeepsTheNewest_data() {
+    backends();
+  }
+  void inboxKeepsTheNewest() {
+    auto db = fresh();
+    NEED_DB(db);
+    PlayerStore store(*db);
+    SocialStore social(*db);
+    const QString a = store.hello("g_a", pub("A"), 1)->publicId,
+                  b = store.hello("g_b", pub("B"), 1)->publicId;
+    QVERIFY(social.notify(b, "friend_request", "other", "b", 1));
+    for (int i = 0; i < SocialStore::kInboxSize + 5; ++i)
+      QVERIFY(social.notify(a, "friend_request", QString("t%1").arg(i), "b", 10 + i));
+    int unread = 0;
+    const QJsonArray items = social.notifications(a, 1000, &unread);
+    QCOMPARE(items.size(), SocialStore::kInboxSize);
+    QCOMPARE(unread, SocialStore::kInboxSize);
+    QCOMPARE(items.first().toObject()["title"].toString(), QString("t%1").arg(SocialStore::kInboxSize + 4));
+    QCOMPARE(items.last().toObject()["title"].toString(), QString("t5"));
+    QCOMPARE(social.notifications(b, 1000, &unread).size(), 1);  // another player's inbox is untouched
+  }
+
   void leaderboardScopes_data() {
     backends();
   }
