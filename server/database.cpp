@@ -58,6 +58,9 @@ const QList<QStringList>& migrations() {
           " PRIMARY KEY (blocker, blocked))",
           "CREATE INDEX blocks_blocked ON blocks (blocked)",
       },
+      {
+          "ALTER TABLE players ADD COLUMN avatar_thumb TEXT NOT NULL DEFAULT ''",
+      },
   };
   return m;
 }
