@@ -177,6 +177,8 @@ class TstServerRules : public QObject {
         << true;
     QTest::newRow("ping every 0 ms") << QStringList{"--ping-ms", "0"} << false;
     QTest::newRow("dead time as text") << QStringList{"--dead-ms", "soon"} << false;
+    QTest::newRow("no challenge gap") << QStringList{"--challenge-gap-ms", "0"} << true;
+    QTest::newRow("negative challenge gap") << QStringList{"--challenge-gap-ms", "-1"} << false;
   }
   void configParsing() {
     QFETCH(QStringList, args);
