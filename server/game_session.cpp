@@ -255,8 +255,12 @@ void GameSession::resumed(int player) {
 }
 
 void GameSession::relay(int fromPlayer, const QJsonObject& msg) {
-  _send(3 - fromPlayer, msg);
-  _toSpectators(msg);
+  const QString& from = _players[fromPlayer - 1];
+  if (!_owner.isBlocking(_players[2 - fromPlayer], from)) _send(3 - fromPlayer, msg);
+  QJsonObject m = msg;
+  m["gameId"] = _id;
+  for (Client* c : std::as_const(_spectators))
+    if (!c->blocking.contains(from)) _owner.sendToClient(c, m);
 }
 
 void GameSession::addSpectator(Client* c) {
@@ -268,13 +272,18 @@ QJsonObject GameSession::summary() const {
   return {{"gameId", _id},
           {"p1Name", _pub[0].name},
           {"p2Name", _pub[1].name},
-          {"p1Avatar", _pub[0].avatar},
-          {"p2Avatar", _pub[1].avatar},
+          {"p1Avatar", _pub[0].avatarThumb},
+          {"p2Avatar", _pub[1].avatarThumb},
           {"p1Frame", _pub[0].frame},
           {"p2Frame", _pub[1].frame},
           {"round", _round},
           {"rounds", _settings.rounds},
           {"spectators", int(_spectators.size())}};
+}
+
+void GameSession::setAvatarThumb(const QString& publicId, const QString& avatar, const QString& thumb) {
+  for (int i = 0; i < 2; ++i)
+    if (_players[i] == publicId && _pub[i].avatar == avatar) _pub[i].avatarThumb = thumb;
 }
 
 QJsonObject GameSession::spectateStarted() const {

@@ -47,7 +47,11 @@ class GameSession {
   void addSpectator(Client* c);
   void removeSpectator(Client* c) { _spectators.remove(c); }
   const QSet<Client*>& spectators() const { return _spectators; }
+  // The entry of "matches_list": avatars as thumbnails.
   QJsonObject summary() const;
+  void setAvatarThumb(const QString& publicId, const QString& avatar, const QString& thumb);
+  quint64 serial() const { return _serial; }
+  void setSerial(quint64 serial) { _serial = serial; }
   QJsonObject spectateStarted() const;
 
  private:
@@ -84,4 +88,5 @@ class GameSession {
   std::array<QTimer, 2> _grace;
   std::array<qint64, 2> _awayUntil{0, 0};  // end of each player's grace period (epoch ms)
   QSet<Client*> _spectators;
+  quint64 _serial = 0;  // order of starting among all games
 };

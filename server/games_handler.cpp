@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <vector>
 
 #include "json_fields.h"
 #include "players_handler.h"
@@ -13,6 +15,8 @@ const QStringList& reactions() {
   static const QStringList r = {"👏", "🤝", "😅", "🔥", "🤔", "😄"};
   return r;
 }
+
+constexpr size_t kListedGames = 50;
 
 QString newGameId() {
   static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -45,10 +49,17 @@ GamesHandler::GamesHandler(ServerHub& hub) : _hub(hub) {
   // Gifts need the store; until then they are accepted and do nothing.
   hub.route("gift", [](Client*, const QJsonObject&) {});
   hub.route("gift_oud", [](Client*, const QJsonObject&) {});
+  // The newest live games only, with avatar thumbnails: the list is asked for often by many players.
   hub.route("list_matches", [this](Client* c, const QJsonObject&) {
-    QJsonArray list;
+    std::vector<GameSession*> live;
+    live.reserve(_games.size());
     for (const auto& g : std::as_const(_games))
-      if (!g->finished()) list.append(g->summary());
+      if (!g->finished()) live.push_back(g.get());
+    const auto shown = std::min<size_t>(live.size(), kListedGames);
+    std::partial_sort(live.begin(), live.begin() + shown, live.end(),
+                      [](const GameSession* a, const GameSession* b) { return a->serial() > b->serial(); });
+    QJsonArray list;
+    for (size_t i = 0; i < shown; ++i) list.append(live[i]->summary());
     _hub.send(c, {{"type", "matches_list"}, {"matches", list}});
   });
   hub.route("spectate", [this](Client* c, const QJsonObject& m) { _spectate(c, m); });
@@ -59,6 +70,10 @@ GamesHandler::~GamesHandler() = default;
 
 const ServerConfig& GamesHandler::config() const {
   return _hub.config();
+}
+bool GamesHandler::isBlocking(const QString& recipient, const QString& sender) const {
+  const Client* c = _hub.online(recipient);
+  return c && c->blocking.contains(sender);
 }
 void GamesHandler::sendTo(const QString& publicId, const QJsonObject& msg) {
   _hub.sendTo(publicId, msg);
@@ -81,6 +96,7 @@ QString GamesHandler::startGame(const QString& a, const QString& b, const GameSe
   do id = newGameId();
   while (_games.contains(id));
   auto game = std::make_shared<GameSession>(*this, id, ids, pub, settings);
+  game->setSerial(++_started);
   _games.insert(id, game);
   _byPlayer.insert(ids[0], id);
   _byPlayer.insert(ids[1], id);
@@ -148,6 +164,11 @@ void GamesHandler::_stopSpectate(Client* c) {
 
 void GamesHandler::spectatorGone(Client* c) {
   _stopSpectate(c);
+}
+
+void GamesHandler::avatarThumbReady(const QString& publicId, const QString& avatar, const QString& thumb) {
+  const auto g = _games.value(_byPlayer.value(publicId));
+  if (g) g->setAvatarThumb(publicId, avatar, thumb);
 }
 
 void GamesHandler::playerDisconnected(const QString& publicId) {

@@ -23,6 +23,8 @@ class GamesHandler {
   bool isPlaying(const QString& publicId) const { return _byPlayer.contains(publicId); }
   int liveGames() const { return int(_games.size()); }
 
+  // A player's avatar thumbnail is ready; the live game of the player shows it in the list from now on.
+  void avatarThumbReady(const QString& publicId, const QString& avatar, const QString& thumb);
   void playerDisconnected(const QString& publicId);
   // After hello: puts a returning player back into the game.
   void resume(Client* c);
@@ -32,6 +34,8 @@ class GamesHandler {
   void sendTo(const QString& publicId, const QJsonObject& msg);
   void sendToClient(Client* c, const QJsonObject& msg);
   const ServerConfig& config() const;
+  // Whether the online player `recipient` has blocked `sender` (chat and reactions are then held back).
+  bool isBlocking(const QString& recipient, const QString& sender) const;
   void finished(GameSession* game, const MatchResult& result);
 
  private:
@@ -45,4 +49,5 @@ class GamesHandler {
   ServerHub& _hub;
   QHash<QString, std::shared_ptr<GameSession>> _games;
   QHash<QString, QString> _byPlayer;  // public id -> game id
+  quint64 _started = 0;               // games started so far, to list the newest first
 };

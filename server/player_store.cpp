@@ -11,7 +11,7 @@ namespace {
 const char* kPlayerColumns =
     "public_id, guest_id, name, avatar, title, gender, wilaya, skin, frame, baraa, oud, wins, losses, draws,"
     " games, streak, best_streak, rank_tier, rank_division, rank_rp, rank_shield, rank_games, rank_wins,"
-    " rank_streak, rank_peak, rank_season, daily_last, daily_streak, season_reward";
+    " rank_streak, rank_peak, rank_season, daily_last, daily_streak, season_reward, avatar_thumb";
 
 PlayerRecord readPlayer(const QSqlQuery& q) {
   PlayerRecord p;
@@ -45,6 +45,7 @@ PlayerRecord readPlayer(const QSqlQuery& q) {
   p.dailyLast = q.value(i++).toString();
   p.dailyStreak = q.value(i++).toInt();
   p.seasonReward = q.value(i++).toString();
+  p.pub.avatarThumb = q.value(i++).toString();
   return p;
 }
 
@@ -78,8 +79,10 @@ std::optional<PlayerRecord> PlayerStore::hello(const QString& guestId, const Pub
   if (existing.isValid()) {
     if (!_db.exec(
             "UPDATE players SET name = ?, avatar = ?, title = ?, gender = ?, wilaya = ?, skin = ?,"
-            " frame = ?, last_seen = ? WHERE guest_id = ?",
-            {pub.name, pub.avatar, pub.title, pub.gender, pub.wilaya, pub.skin, pub.frame, nowMs, guestId}))
+            " frame = ?, last_seen = ?, avatar_thumb = CASE WHEN avatar = ? THEN avatar_thumb ELSE '' END"
+            " WHERE guest_id = ?",
+            {pub.name, pub.avatar, pub.title, pub.gender, pub.wilaya, pub.skin, pub.frame, nowMs, pub.avatar,
+             guestId}))
       return std::nullopt;
     return load(existing.toString());
   }
@@ -94,6 +97,11 @@ std::optional<PlayerRecord> PlayerStore::hello(const QString& guestId, const Pub
       return load(id);
   }
   return std::nullopt;
+}
+
+bool PlayerStore::setAvatarThumb(const QString& publicId, const QString& avatar, const QString& thumb) {
+  return _db.exec("UPDATE players SET avatar_thumb = ? WHERE public_id = ? AND avatar = ?",
+                  {thumb, publicId, avatar});
 }
 
 std::optional<PlayerRecord> PlayerStore::load(const QString& publicId) {
@@ -193,7 +201,9 @@ std::optional<std::array<MatchOutcome, 2>> PlayerStore::recordMatch(const MatchR
     MatchOutcome& o = out[i];
     o.publicId = p->publicId;
     o.outcome = r.winner == 0 ? 0 : r.winner == i + 1 ? 1 : -1;
-    o.award = rank::matchAward(o.outcome, r.ranked);
+    // Only a ranked game left for good (the grace period ran out) is a leave; a resignation is a loss.
+    const int counted = r.ranked && r.reason == "disconnect" && o.outcome < 0 ? rank::kLeft : o.outcome;
+    o.award = rank::matchAward(counted, r.ranked);
     o.ranked = r.ranked;
     p->games += 1;
     if (o.outcome > 0) {
@@ -204,7 +214,7 @@ std::optional<std::array<MatchOutcome, 2>> PlayerStore::recordMatch(const MatchR
       (o.outcome == 0 ? p->draws : p->losses) += 1;
       p->streak = 0;
     }
-    o.rankAfter = r.ranked ? rank::applyResult(p->rank, o.outcome) : p->rank;
+    o.rankAfter = r.ranked ? rank::applyResult(p->rank, counted) : p->rank;
     const rank::Standing& s = o.rankAfter;
     if (!_db.exec(
             "UPDATE players SET baraa = baraa + ?, wins = ?, losses = ?, draws = ?, games = ?, streak = ?,"

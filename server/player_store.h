@@ -21,6 +21,7 @@ struct PublicFields {
   QString wilaya;
   QString skin;
   QString frame;
+  QString avatarThumb;  // made from the avatar on a worker; empty until then, or when it is no picture
   // The "opponent" object of "match_found" and the friend records.
   QJsonObject toJson(const QString& publicId) const;
 };
@@ -85,6 +86,8 @@ class PlayerStore {
   // Creates or updates the player of a guest id; nothing on a storage failure.
   std::optional<PlayerRecord> hello(const QString& guestId, const PublicFields& pub, qint64 nowMs);
   std::optional<PlayerRecord> load(const QString& publicId);
+  // Stores the thumbnail made from `avatar`, unless the player's avatar has changed since.
+  bool setAvatarThumb(const QString& publicId, const QString& avatar, const QString& thumb);
   QStringList achievements(const QString& publicId);
   QStringList owned(const QString& publicId);
   QJsonArray seasonHistory(const QString& publicId);

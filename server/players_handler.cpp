@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QJsonArray>
 
+#include "avatar_thumb.h"
 #include "games_handler.h"
 #include "json_fields.h"
 #include "leaderboard_handler.h"
@@ -11,7 +12,8 @@
 namespace {
 
 constexpr int kMaxName = 20;
-constexpr int kMaxAvatar = 12000;  // a small JPEG in Base64; frames are capped at 16 KiB anyway
+constexpr int kMaxAvatar = 12000;     // a small JPEG in Base64; frames are capped at 16 KiB anyway
+constexpr int kMaxThumbsQueued = 64;  // beyond this a thumbnail waits for the player's next hello
 
 // An optional string member: the value when valid, empty when absent or unusable.
 QString optionalToken(const QJsonObject& m, const char* key, int maxLen) {
@@ -22,12 +24,36 @@ QString optionalToken(const QJsonObject& m, const char* key, int maxLen) {
 }  // namespace
 
 PlayersHandler::PlayersHandler(ServerHub& hub) : _hub(hub) {
+  // One core stays for the event loop.
+  _thumbPool.setMaxThreadCount(1);
   hub.route("hello", [this](Client* c, const QJsonObject& m) { _hello(c, m); });
   hub.route("get_profile", [this](Client* c, const QJsonObject&) { _hub.send(c, profile(c->publicId)); });
   hub.route("claim_daily", [this](Client* c, const QJsonObject&) { _claimDaily(c); });
   hub.route("get_notifications", [this](Client* c, const QJsonObject&) { _notifications(c); });
   hub.route("read_notifications",
             [this](Client* c, const QJsonObject&) { _hub.social().markAllRead(c->publicId); });
+}
+
+PlayersHandler::~PlayersHandler() {
+  _thumbPool.clear();  // thumbnails not started are dropped; a running one is awaited by the pool
+}
+
+void PlayersHandler::_makeThumb(const QString& publicId, const QString& avatar) {
+  if (_thumbing.contains(publicId) || _thumbing.size() >= kMaxThumbsQueued) return;
+  _thumbing.insert(publicId);
+  _thumbPool.start([this, publicId, avatar] {
+    const QString thumb = avatar_thumb::make(avatar);
+    QMetaObject::invokeMethod(
+        &_loop,
+        [this, publicId, avatar, thumb] {
+          _thumbing.remove(publicId);
+          if (thumb.isEmpty()) return;  // not a picture: lists show no avatar for this player
+          _hub.players().setAvatarThumb(publicId, avatar, thumb);
+          if (Client* c = _hub.online(publicId); c && c->pub.avatar == avatar) c->pub.avatarThumb = thumb;
+          _hub.games().avatarThumbReady(publicId, avatar, thumb);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
@@ -54,7 +80,13 @@ void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
   if (!rec) return;
   c->pub = rec->pub;
   const bool newConnection = _hub.bind(c, rec->publicId);
+  if (newConnection) {
+    const QStringList blocked = _hub.social().blockedBy(rec->publicId);
+    c->blocking = QSet<QString>(blocked.begin(), blocked.end());
+  }
   _hub.send(c, QJsonObject{{"type", "welcome"}, {"publicId", rec->publicId}});
+  if (rec->pub.avatarThumb.isEmpty() && !rec->pub.avatar.isEmpty())
+    _makeThumb(rec->publicId, rec->pub.avatar);
   // The client says hello again whenever its name or looks change; only a new connection is a return.
   if (newConnection) _hub.games().resume(c);
 }

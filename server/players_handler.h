@@ -2,7 +2,10 @@
 // hello/welcome, profiles, the daily reward and the notification inbox.
 
 #include <QJsonObject>
+#include <QObject>
+#include <QSet>
 #include <QString>
+#include <QThreadPool>
 
 class ServerHub;
 struct Client;
@@ -10,6 +13,7 @@ struct Client;
 class PlayersHandler {
  public:
   explicit PlayersHandler(ServerHub& hub);
+  ~PlayersHandler();
 
   // The full "profile" message of a player; an empty object when the player is unknown.
   QJsonObject profile(const QString& publicId);
@@ -20,6 +24,11 @@ class PlayersHandler {
   void _hello(Client* c, const QJsonObject& m);
   void _claimDaily(Client* c);
   void _notifications(Client* c);
+  // Makes the player's avatar thumbnail on a worker, then stores it and hands it to a live game.
+  void _makeThumb(const QString& publicId, const QString& avatar);
 
   ServerHub& _hub;
+  QObject _loop;            // context of work handed back from the worker
+  QSet<QString> _thumbing;  // players whose thumbnail is being made
+  QThreadPool _thumbPool;   // declared after _loop: it waits for its workers before _loop goes
 };

@@ -102,9 +102,10 @@ Standing applyResult(Standing s, int outcome) {
       promote(s);
     }
   } else if (outcome < 0) {
-    if (s.rp >= kLossRp) {
-      s.rp -= kLossRp;
-    } else if (s.shield > 0) {
+    const int cost = outcome == kLeft ? kLeaveRp : kLossRp;
+    if (s.rp >= cost) {
+      s.rp -= cost;
+    } else if (s.shield > 0 && outcome != kLeft) {
       s.shield -= 1;
       s.rp = 0;
     } else if (s.tier == 0 && s.division == 3) {
@@ -125,6 +126,7 @@ SeasonReward seasonReward(int peakTier) {
 }
 
 qint64 matchAward(int outcome, bool ranked) {
+  if (outcome == kLeft) return 0;
   const qint64 base = outcome > 0 ? 40 : outcome == 0 ? 15 : 5;
   return ranked ? base + base / 2 : base;
 }

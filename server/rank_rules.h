@@ -15,6 +15,8 @@ constexpr int kStepRp = 100;  // RP to climb one division
 constexpr int kWinRp = 25;
 constexpr int kStreakBonusRp = 5;  // from the third win in a row
 constexpr int kLossRp = 20;
+constexpr int kLeaveRp = 40;     // leaving a ranked game costs more than losing it
+constexpr int kLeft = -2;        // the outcome of a player who left a ranked game and never came back
 constexpr int kDemotedRp = 75;   // RP after falling one step
 constexpr int kShieldGames = 3;  // losses absorbed after reaching a new tier
 
@@ -43,7 +45,8 @@ struct Standing {
   QJsonObject toJson() const;
 };
 
-// Applies one ranked result (1 win, 0 draw, -1 loss) and returns the new standing.
+// Applies one ranked result (1 win, 0 draw, -1 loss, kLeft) and returns the new standing. A leave is a loss
+// of kLeaveRp that the shield does not absorb.
 Standing applyResult(Standing s, int outcome);
 
 struct SeasonReward {
@@ -52,7 +55,7 @@ struct SeasonReward {
 };
 SeasonReward seasonReward(int peakTier);
 
-// Baraa for one finished series.
+// Baraa for one finished series; a leave earns nothing.
 qint64 matchAward(int outcome, bool ranked);
 // Daily reward for the n-th consecutive day (n >= 1).
 qint64 dailyAward(int dayInRow);

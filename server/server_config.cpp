@@ -22,7 +22,8 @@ QString ServerConfig::usage() {
       "                    [--db sqlite:PATH | --db postgres://USER@HOST:PORT/NAME] [--data-dir DIR]\n"
       "                    [--grace-ms N] [--move-second-ms N] [--move-slack-ms N] [--room-idle-ms N]\n"
       "                    [--season-days N] [--rate-burst N] [--rate-per-second N] [--downloads-dir DIR]\n"
-      "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n");
+      "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n"
+      "                    [--challenge-gap-ms N]\n");
 }
 
 bool ServerConfig::_set(const QString& key, const QString& value, QString* error) {
@@ -74,6 +75,8 @@ bool ServerConfig::_set(const QString& key, const QString& value, QString* error
     if (!toInt(value, 10, 3600000, &deadMs)) return *error = "--dead-ms out of range", false;
   } else if (key == "ranked-widen-ms") {
     if (!toInt(value, 10, 600000, &rankedWidenMs)) return *error = "--ranked-widen-ms out of range", false;
+  } else if (key == "challenge-gap-ms") {
+    if (!toInt(value, 0, 3600000, &challengeGapMs)) return *error = "--challenge-gap-ms out of range", false;
   } else if (key == "guess-window-ms") {
     if (!toInt(value, 10, 3600000, &guessWindowMs)) return *error = "--guess-window-ms out of range", false;
   } else if (key == "rate-burst") {

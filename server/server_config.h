@@ -31,10 +31,11 @@ struct ServerConfig {
   int deadMs = 45000;
 
   // Abuse limits per connection.
-  int rateBurst = 40;         // messages allowed at once
-  double ratePerSecond = 20;  // refill of that allowance
-  int maxGarbage = 10;        // malformed frames tolerated before the connection is dropped
-  int guessWindowMs = 60000;  // room password guesses are counted over this window
+  int rateBurst = 40;          // messages allowed at once
+  double ratePerSecond = 20;   // refill of that allowance
+  int maxGarbage = 10;         // malformed frames tolerated before the connection is dropped
+  int guessWindowMs = 60000;   // room password guesses are counted over this window
+  int challengeGapMs = 30000;  // one challenge per friend per this long
 
   // Parses arguments (without the program name). On failure returns nothing and sets *error.
   static std::optional<ServerConfig> fromArgs(const QStringList& args, QString* error);

@@ -1,5 +1,5 @@
 #pragma once
-// Friendships and the notification inbox in the database.
+// Friendships, blocks and the notification inbox in the database.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,6 +11,7 @@
 class SocialStore {
  public:
   explicit SocialStore(Database& db) : _db(db) {}
+  static constexpr int kInboxSize = 200;
 
   enum class Link { none, friends, outgoing, incoming };
   Link link(const QString& me, const QString& other);
@@ -21,8 +22,19 @@ class SocialStore {
   bool remove(const QString& me, const QString& other);
   QStringList friendsOf(const QString& me);
   QStringList incomingOf(const QString& me);
+  // Requests `me` sent that are still unanswered.
+  int pendingFrom(const QString& me);
 
-  // Adds a notification; returns its record (the members of the "notification" push).
+  // Blocking `other` also ends any friendship or request between the two, in one transaction.
+  bool block(const QString& me, const QString& other, qint64 nowMs);
+  bool unblock(const QString& me, const QString& other);
+  // Whether `blocker` has blocked `other`.
+  bool isBlocking(const QString& blocker, const QString& other);
+  // The players `me` has blocked, oldest first.
+  QStringList blockedBy(const QString& me);
+
+  // Adds a notification and drops the player's oldest beyond kInboxSize; returns its record (the members of
+  // the "notification" push).
   std::optional<QJsonObject> notify(const QString& to, const QString& kind, const QString& title,
                                     const QString& body, qint64 nowMs, const QString& action = {});
   QJsonArray notifications(const QString& me, int limit, int* unread);

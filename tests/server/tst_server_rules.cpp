@@ -89,6 +89,9 @@ class TstServerRules : public QObject {
     QTest::newRow("shield absorbs a demotion") << 2 << 3 << 5 << 2 << 0 << -1 << 2 << 3 << 0 << 1;
     QTest::newRow("demotion across a tier") << 2 << 3 << 5 << 0 << 0 << -1 << 1 << 1 << 75 << 0;
     QTest::newRow("floor of the ladder") << 0 << 3 << 5 << 0 << 0 << -1 << 0 << 3 << 0 << 0;
+    QTest::newRow("leave costs twice a loss") << 2 << 2 << 50 << 0 << 0 << rank::kLeft << 2 << 2 << 10 << 0;
+    QTest::newRow("leave ignores the shield") << 2 << 3 << 30 << 2 << 0 << rank::kLeft << 1 << 1 << 75 << 2;
+    QTest::newRow("leave at the floor") << 0 << 3 << 30 << 0 << 0 << rank::kLeft << 0 << 3 << 0 << 0;
     QTest::newRow("draw moves nothing") << 3 << 1 << 40 << 1 << 4 << 0 << 3 << 1 << 40 << 1;
     QTest::newRow("master to grand master at 300") << 5 << 0 << 290 << 0 << 0 << 1 << 6 << 0 << 15 << 3;
     QTest::newRow("legend keeps climbing") << 7 << 0 << 990 << 0 << 0 << 1 << 7 << 0 << 1015 << 0;
@@ -174,6 +177,8 @@ class TstServerRules : public QObject {
         << true;
     QTest::newRow("ping every 0 ms") << QStringList{"--ping-ms", "0"} << false;
     QTest::newRow("dead time as text") << QStringList{"--dead-ms", "soon"} << false;
+    QTest::newRow("no challenge gap") << QStringList{"--challenge-gap-ms", "0"} << true;
+    QTest::newRow("negative challenge gap") << QStringList{"--challenge-gap-ms", "-1"} << false;
   }
   void configParsing() {
     QFETCH(QStringList, args);

@@ -131,6 +131,43 @@ class TstServerSocial : public QObject {
     QCOMPARE(a->waitFor("profile")["globalRank"].toInt(), 1);
   }
 
+  // Resigning is a loss; dropping out for good costs more and earns nothing.
+  void rankedLeaveCostsMore_data() {
+    QTest::addColumn<bool>("leave");
+    QTest::addColumn<int>("rpAfter");
+    QTest::addColumn<qint64>("baraaAfter");
+    QTest::newRow("resign") << false << 30 << qint64(7);
+    QTest::newRow("leave") << true << 10 << qint64(0);
+  }
+  void rankedLeaveCostsMore() {
+    QFETCH(bool, leave);
+    auto a = player("Stayer"), b = player("Leaver");
+    QVERIFY(a && b);
+    for (TestClient* c : {a.get(), b.get()})
+      QVERIFY(
+          _server->hub().db().exec("UPDATE players SET rank_games = 10, rank_tier = 2, rank_division = 2,"
+                                   " rank_rp = 50 WHERE public_id = ?",
+                                   {c->publicId}));
+    a->send({{"type", "queue_random"}, {"ranked", true}});
+    b->send({{"type", "queue_random"}, {"ranked", true}});
+    QVERIFY(a->waitFor("match_found")["ranked"].toBool());
+    QVERIFY(!b->waitFor("match_found").isEmpty());
+    if (leave) {
+      b->abort();
+      QCOMPARE(a->waitFor("game_over")["reason"].toString(), QString("disconnect"));
+    } else {
+      b->send({{"type", "resign"}});
+      QCOMPARE(a->waitFor("game_over")["reason"].toString(), QString("resign"));
+    }
+    QCOMPARE(a->waitFor("profile_update")["rank"].toObject()["rp"].toInt(), 75);
+    const auto left = _server->hub().players().load(b->publicId);
+    QVERIFY(left);
+    QTEST(left->rank.rp, "rpAfter");
+    QCOMPARE(left->rank.tier, 2);
+    QCOMPARE(left->rank.games, 11);
+    QTEST(left->baraa, "baraaAfter");
+  }
+
   void spectatingToTheEnd() {
     auto a = player("Ali"), b = player("Badr"), c = player("Watcher");
     QVERIFY(a && b && c);
@@ -175,6 +212,11 @@ class TstServerSocial : public QObject {
   }
 
   void friendsRequestAcceptChallengeJoin() {
+    // Two challenges to the same friend follow each other here; their pacing is tested on its own.
+    _server.reset();
+    _server = std::make_unique<TestServer>();
+    _server->cfg.challengeGapMs = 0;
+    QVERIFY(_server->start());
     auto a = player("Asker"), b = player("Buddy");
     QVERIFY(a && b);
     a->send({{"type", "friend_request"}, {"publicId", b->publicId.toLower()}});
