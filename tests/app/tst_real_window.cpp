@@ -2,6 +2,7 @@
 // (xcb under Xvfb), and its pixels read back from the screen rather than from an offscreen render.
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "screens/game/online_game_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/play_tile.h"
+#include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/lobby_menu_button.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/notifications/notification_bell.h"
@@ -48,7 +50,8 @@ enum class Screen {
   lobby,
   lobbyMenu,
   lobbyWaiting,
-  onlineGame
+  onlineGame,
+  leaderboard
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -136,6 +139,8 @@ class TstRealWindow : public QObject {
         config.secondsPerMove = 20;
         return new OnlineGameScreen(config, _session.get());
       }
+      case Screen::leaderboard:
+        return new LeaderboardScreen(nullptr, QStringLiteral("TZ-SALEM"));
       case Screen::aiLevel:
         break;
     }
@@ -168,6 +173,28 @@ class TstRealWindow : public QObject {
       lobby->showSample(
           screen == Screen::lobbyMenu ? LobbyScreen::View::menu : LobbyScreen::View::waitingRoom,
           QStringLiteral("K7Q2XM"), QStringLiteral("tamr2024"));
+      QTest::qWait(100);
+    }
+    // No server here either: the leaderboard gets an answer as the server gives it.
+    if (auto* board = app->findChild<LeaderboardScreen*>()) {
+      QJsonArray entries;
+      const QStringList names{"سيدي محمد", "مريم", "Fatimetou", "سالم", "عائشة", "Ahmed_77"};
+      const QStringList tiers{"legend", "master", "diamond", "gold", "gold", "silver"};
+      for (int i = 0; i < names.size(); ++i)
+        entries.append(QJsonObject{{"rank", i + 1},
+                                   {"publicId", i == 3 ? "TZ-SALEM" : QString("TZ-%1").arg(i)},
+                                   {"name", names[i]},
+                                   {"tier", tiers[i]},
+                                   {"division", i < 2 ? 0 : 1 + i % 3},
+                                   {"rp", 2000 - 300 * i},
+                                   {"games", 100 - 10 * i},
+                                   {"wins", 60 - 8 * i}});
+      board->handleMessage(QJsonObject{
+          {"type", "leaderboard"},
+          {"entries", entries},
+          {"myRank", 4},
+          {"myProgress",
+           QJsonObject{{"tier", "gold"}, {"division", 2}, {"rp", 64}, {"games", 42}, {"wins", 25}}}});
       QTest::qWait(100);
     }
     return app;
@@ -285,6 +312,8 @@ class TstRealWindow : public QObject {
     QTest::newRow("strength chooser") << Screen::aiLevel << QSize(1280, 720);
     QTest::newRow("lobby") << Screen::lobby << QSize(1280, 720);
     QTest::newRow("lobby menu, phone") << Screen::lobbyMenu << QSize(480, 860);
+    QTest::newRow("leaderboard") << Screen::leaderboard << QSize(1280, 720);
+    QTest::newRow("leaderboard, phone") << Screen::leaderboard << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -334,7 +363,8 @@ class TstRealWindow : public QObject {
                                                         {"lobby", Screen::lobby},
                                                         {"lobby menu", Screen::lobbyMenu},
                                                         {"lobby waiting room", Screen::lobbyWaiting},
-                                                        {"online game", Screen::onlineGame}};
+                                                        {"online game", Screen::onlineGame},
+                                                        {"leaderboard", Screen::leaderboard}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)
