@@ -23,6 +23,7 @@
 #include "screens/home/live_panels.h"
 #include "screens/home/play_tile.h"
 #include "screens/home/pulse_effect.h"
+#include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "theme.h"
@@ -316,7 +317,8 @@ class TstHomeScreen : public QObject {
     QCOMPARE(panels.games().at(3).spectators, 3);
   }
 
-  // "عرض الكل" of both panels and a tap on a live game lead to screens still to come: each says so.
+  // "عرض الكل" of the live games and a tap on one lead to a screen still to come, which says so; the
+  // leaders' "عرض الكل" opens the leaderboard.
   void livePanelLinksSaySo() {
     auto app = makeApp(kDesktop, guestStore());
     QVERIFY(app);
@@ -327,7 +329,6 @@ class TstHomeScreen : public QObject {
         QJsonObject{{"type", "matches_list"}, {"matches", QJsonArray{QJsonObject{{"gameId", "G7"}}}}});
     QCoreApplication::processEvents();
     const QList<QPair<QString, QString>> links{
-        {QStringLiteral("leadersShowAll"), QStringLiteral("لوحة المتصدرين")},
         {QStringLiteral("gamesShowAll"), QStringLiteral("مشاهدة المباريات")},
         {QStringLiteral("liveGame"), QStringLiteral("مشاهدة المباريات")}};
     for (const auto& [name, what] : links) {
@@ -340,6 +341,10 @@ class TstHomeScreen : public QObject {
     QCOMPARE(tapped.size(), 1);
     QCOMPARE(tapped.first().first().toString(), QStringLiteral("G7"));
     QCOMPARE(app->navigator()->depth(), 1);
+    auto* leaders = panels->findChild<QWidget*>(QStringLiteral("leadersShowAll"));
+    QVERIFY(leaders && leaders->isVisible());
+    QTest::mouseClick(leaders, Qt::LeftButton, {}, leaders->rect().center());
+    QVERIFY(qobject_cast<LeaderboardScreen*>(app->navigator()->current()));
   }
 
   // Rows replaced by an answer go at once, not when the deferred delete runs: the empty-state line

@@ -13,6 +13,7 @@
 #include "messenger.h"
 #include "navigator.h"
 #include "online_test_support.h"
+#include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/join_room_dialog.h"
 #include "screens/lobby/lobby_menu_button.h"
 #include "screens/lobby/lobby_screen.h"
@@ -542,7 +543,6 @@ class TstLobbyScreen : public QObject {
   void linksSayTheirScreensAreComing_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("leaderboard") << "lobbyLeaderboard" << QStringLiteral("قريباً — لوحة المتصدرين");
     QTest::newRow("spectate") << "lobbySpectate" << QStringLiteral("قريباً — مشاهدة المباريات");
   }
   void linksSayTheirScreensAreComing() {
@@ -552,6 +552,17 @@ class TstLobbyScreen : public QObject {
     Shell shell(s.get());
     shell.lobby->findChild<LobbyMenuButton*>(button)->click();
     QCOMPARE(shell.notices()->currentText(), notice);
+  }
+
+  // The leaderboard of the lobby's player, on top of the lobby.
+  void leaderboardLinkOpensTheBoard() {
+    auto s = session(QStringLiteral("127.0.0.1:1"));
+    Shell shell(s.get());
+    shell.lobby->findChild<LobbyMenuButton*>("lobbyLeaderboard")->click();
+    auto* board = qobject_cast<LeaderboardScreen*>(shell.app->navigator()->current());
+    QVERIFY(board);
+    QCOMPARE(board->publicId(), s->profile().publicId());
+    QCOMPARE(board->scope(), QString("all"));
   }
 
   void elapsedTime_data() {
