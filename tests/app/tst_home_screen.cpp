@@ -23,6 +23,7 @@
 #include "screens/home/live_panels.h"
 #include "screens/home/play_tile.h"
 #include "screens/home/pulse_effect.h"
+#include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/spectate/spectate_screen.h"
@@ -317,9 +318,9 @@ class TstHomeScreen : public QObject {
     QCOMPARE(panels.games().at(3).spectators, 3);
   }
 
-  // "عرض الكل" of the leaders leads to a screen still to come, which says so; the live games' "عرض الكل"
-  // and a tap on a live game open the spectate screen.
-  void livePanelLinksSaySo() {
+  // "عرض الكل" of the leaders opens the leaderboard; the live games' "عرض الكل" and a tap on a live game
+  // open the spectate screen.
+  void livePanelLinksOpenTheirScreens() {
     auto app = makeApp(kDesktop, guestStore());
     QVERIFY(app);
     auto* panels = _home->findChild<LivePanels*>();
@@ -328,11 +329,6 @@ class TstHomeScreen : public QObject {
     panels->handle(
         QJsonObject{{"type", "matches_list"}, {"matches", QJsonArray{QJsonObject{{"gameId", "G7"}}}}});
     QCoreApplication::processEvents();
-    app->messenger()->hideNotice();
-    auto* leaders = panels->findChild<QWidget*>(QStringLiteral("leadersShowAll"));
-    QVERIFY(leaders && leaders->isVisible());
-    QTest::mouseClick(leaders, Qt::LeftButton, {}, leaders->rect().center());
-    QCOMPARE(app->messenger()->currentText(), comingSoonText(QStringLiteral("لوحة المتصدرين")));
     for (const QString name : {QStringLiteral("gamesShowAll"), QStringLiteral("liveGame")}) {
       auto* w = panels->findChild<QWidget*>(name);
       QVERIFY2(w && w->isVisible(), qPrintable(name));
@@ -344,6 +340,10 @@ class TstHomeScreen : public QObject {
     QCOMPARE(tapped.size(), 1);
     QCOMPARE(tapped.first().first().toString(), QStringLiteral("G7"));
     QCOMPARE(app->navigator()->depth(), 1);
+    auto* leaders = panels->findChild<QWidget*>(QStringLiteral("leadersShowAll"));
+    QVERIFY(leaders && leaders->isVisible());
+    QTest::mouseClick(leaders, Qt::LeftButton, {}, leaders->rect().center());
+    QVERIFY(qobject_cast<LeaderboardScreen*>(app->navigator()->current()));
   }
 
   // Rows replaced by an answer go at once, not when the deferred delete runs: the empty-state line

@@ -13,6 +13,7 @@
 #include "messenger.h"
 #include "navigator.h"
 #include "online_test_support.h"
+#include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/join_room_dialog.h"
 #include "screens/lobby/lobby_menu_button.h"
 #include "screens/lobby/lobby_screen.h"
@@ -540,18 +541,14 @@ class TstLobbyScreen : public QObject {
     QVERIFY(shell.lobby->findChild<RoomSettingsDialog*>());
   }
 
-  void linksSayTheirScreensAreComing_data() {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("notice");
-    QTest::newRow("leaderboard") << "lobbyLeaderboard" << QStringLiteral("قريباً — لوحة المتصدرين");
-  }
-  void linksSayTheirScreensAreComing() {
-    QFETCH(QString, button);
-    QFETCH(QString, notice);
+  // The profile screen comes with accounts: until then its bar says so.
+  void profileLinkSaysItIsComing() {
     auto s = session(QStringLiteral("127.0.0.1:1"));
     Shell shell(s.get());
-    shell.lobby->findChild<LobbyMenuButton*>(button)->click();
-    QCOMPARE(shell.notices()->currentText(), notice);
+    auto* bar = shell.lobby->findChild<QWidget*>(QStringLiteral("lobbyProfileBar"));
+    QVERIFY(bar);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(24, bar->height() / 2));
+    QCOMPARE(shell.notices()->currentText(), QStringLiteral("قريباً — حسابي"));
   }
 
   void spectateLinkOpensTheScreen() {
@@ -561,6 +558,17 @@ class TstLobbyScreen : public QObject {
     auto* spectate = qobject_cast<SpectateScreen*>(shell.app->navigator()->current());
     QVERIFY(spectate);
     QCOMPARE(spectate->view(), SpectateScreen::View::list);
+  }
+
+  // The leaderboard of the lobby's player, on top of the lobby.
+  void leaderboardLinkOpensTheBoard() {
+    auto s = session(QStringLiteral("127.0.0.1:1"));
+    Shell shell(s.get());
+    shell.lobby->findChild<LobbyMenuButton*>("lobbyLeaderboard")->click();
+    auto* board = qobject_cast<LeaderboardScreen*>(shell.app->navigator()->current());
+    QVERIFY(board);
+    QCOMPARE(board->publicId(), s->profile().publicId());
+    QCOMPARE(board->scope(), QString("all"));
   }
 
   void elapsedTime_data() {

@@ -21,6 +21,7 @@
 #include "screens/game/turn_indicator.h"
 #include "screens/home/challenge_dialog.h"
 #include "screens/home/live_panels.h"
+#include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/lobby/room_settings_dialog.h"
 #include "screens/notifications/notif_card.h"
@@ -86,6 +87,22 @@ class TstOutsideText : public QObject {
     QVERIFY(panels.minimumSizeHint().width() <= kMaxMinimumWidth);
     panels.resize(360, 500);
     QVERIFY(!panels.grab().isNull());
+  }
+
+  // Names on the leaderboard, and a wilaya name in the text of an empty scope.
+  void leaderboard_data() { hostile::addRows(); }
+  void leaderboard() {
+    QFETCH(QString, text);
+    LeaderboardScreen screen(nullptr, "me");
+    const QJsonObject entry{{"rank", 1}, {"publicId", "me"}, {"name", text}, {"rp", 10}};
+    screen.handleMessage(QJsonObject{{"type", "leaderboard"}, {"entries", QJsonArray{entry}}});
+    QCOMPARE(screen.entries()->size(), 1);
+    QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
+    screen.selectScope("wilaya");
+    screen.handleMessage(QJsonObject{{"type", "leaderboard"}, {"scope", "wilaya"}, {"myWilayaName", text}});
+    QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
+    screen.resize(360, 640);
+    QVERIFY(!screen.grab().isNull());
   }
 
   void liveGamesPanel_data() { hostile::addRows(); }

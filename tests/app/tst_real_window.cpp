@@ -30,6 +30,7 @@
 #include "screens/game/online_game_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/play_tile.h"
+#include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/lobby_menu_button.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/notifications/notification_bell.h"
@@ -54,7 +55,8 @@ enum class Screen {
   onlineGame,
   spectateList,
   spectateWatching,
-  ranked
+  ranked,
+  leaderboard
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -166,6 +168,8 @@ class TstRealWindow : public QObject {
                      {"season", 11}, {"peakTier", "grand_master"}, {"rewardBaraa", 2500}, {"rewardOud", 8}},
                  QJsonObject{{"season", 10}, {"peakTier", "diamond"}, {"rewardBaraa", 1000}}}}});
         return new RankedScreen(_session.get());
+      case Screen::leaderboard:
+        return new LeaderboardScreen(nullptr, QStringLiteral("TZ-SALEM"));
       case Screen::aiLevel:
         break;
     }
@@ -222,6 +226,27 @@ class TstRealWindow : public QObject {
         spectate->handleMessage({{"type", "chat"}, {"gameId", "G1"}, {"from", "سالم"}, {"text", "بالتوفيق"}});
       }
       QTest::qWait(400);
+    // No server here either: the leaderboard gets an answer as the server gives it.
+    if (auto* board = app->findChild<LeaderboardScreen*>()) {
+      QJsonArray entries;
+      const QStringList names{"سيدي محمد", "مريم", "Fatimetou", "سالم", "عائشة", "Ahmed_77"};
+      const QStringList tiers{"legend", "master", "diamond", "gold", "gold", "silver"};
+      for (int i = 0; i < names.size(); ++i)
+        entries.append(QJsonObject{{"rank", i + 1},
+                                   {"publicId", i == 3 ? "TZ-SALEM" : QString("TZ-%1").arg(i)},
+                                   {"name", names[i]},
+                                   {"tier", tiers[i]},
+                                   {"division", i < 2 ? 0 : 1 + i % 3},
+                                   {"rp", 2000 - 300 * i},
+                                   {"games", 100 - 10 * i},
+                                   {"wins", 60 - 8 * i}});
+      board->handleMessage(QJsonObject{
+          {"type", "leaderboard"},
+          {"entries", entries},
+          {"myRank", 4},
+          {"myProgress",
+           QJsonObject{{"tier", "gold"}, {"division", 2}, {"rp", 64}, {"games", 42}, {"wins", 25}}}});
+      QTest::qWait(100);
     }
     return app;
   }
@@ -338,6 +363,8 @@ class TstRealWindow : public QObject {
     QTest::newRow("strength chooser") << Screen::aiLevel << QSize(1280, 720);
     QTest::newRow("lobby") << Screen::lobby << QSize(1280, 720);
     QTest::newRow("lobby menu, phone") << Screen::lobbyMenu << QSize(480, 860);
+    QTest::newRow("leaderboard") << Screen::leaderboard << QSize(1280, 720);
+    QTest::newRow("leaderboard, phone") << Screen::leaderboard << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -390,7 +417,8 @@ class TstRealWindow : public QObject {
                                                         {"online game", Screen::onlineGame},
                                                         {"spectate list", Screen::spectateList},
                                                         {"spectate watching", Screen::spectateWatching},
-                                                        {"ranked", Screen::ranked}};
+                                                        {"ranked", Screen::ranked},
+                                                        {"leaderboard", Screen::leaderboard}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)

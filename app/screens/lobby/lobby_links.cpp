@@ -1,6 +1,7 @@
 #include "screens/lobby/lobby_links.h"
 
 #include "screens/common/coming_soon.h"
+#include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/ranked/ranked_screen.h"
 #include "screens/spectate/spectate_screen.h"
 
@@ -19,8 +20,8 @@ bool passRankedAccountGate(QWidget*) {
   return true;
 }
 
-void openLeaderboard(QWidget* from, AppSession*) {
-  showComingSoon(from, QStringLiteral("لوحة المتصدرين"));
+void openLeaderboard(QWidget* from, AppSession* session) {
+  openLeaderboardScreen(from, session);
 }
 
 void openSpectate(QWidget* from, AppSession* session, const QString& gameId) {
