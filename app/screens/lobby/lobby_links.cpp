@@ -32,6 +32,8 @@ void openProfile(QWidget* from, AppSession*) {
   showComingSoon(from, QStringLiteral("حسابي"));
 }
 
-void openRanked(QWidget* from, AppSession* session) { openRankedScreen(from, session); }
+void openRanked(QWidget* from, AppSession* session) {
+  openRankedScreen(from, session);
+}
 
 }  // namespace lobby_links

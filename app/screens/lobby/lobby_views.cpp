@@ -105,9 +105,10 @@ QWidget* LobbyScreen::_buildProfileBar() {
   rankButton->setFlat(true);
   rankButton->setCursor(Qt::PointingHandCursor);
   rankButton->setFocusPolicy(Qt::TabFocus);
-  rankButton->setStyleSheet(QStringLiteral(
-      "QPushButton { background: transparent; border: 2px solid transparent; border-radius: 8px; padding: 0; }"
-      "QPushButton:focus { border-color: #FFF6D5; }"));
+  rankButton->setStyleSheet(
+      QStringLiteral("QPushButton { background: transparent; border: 2px solid transparent; border-radius: "
+                     "8px; padding: 0; }"
+                     "QPushButton:focus { border-color: #FFF6D5; }"));
   connect(rankButton, &QPushButton::clicked, this, [this] { lobby_links::openRanked(this, _session); });
   _rankBox = rankButton;
   _rankBox->setObjectName(QStringLiteral("lobbyRank"));
@@ -120,7 +121,8 @@ QWidget* LobbyScreen::_buildProfileBar() {
   _rankPoints->setObjectName(QStringLiteral("lobbyRankPoints"));
   rank->addWidget(_rankPoints);
   rank->addStretch(1);
-  for (QWidget* child : _rankBox->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+  for (QWidget* child : _rankBox->findChildren<QWidget*>())
+    child->setAttribute(Qt::WA_TransparentForMouseEvents);
   standing->addWidget(_rankBox);
   h->addLayout(standing, 1);
   h->addWidget(textLabel(QStringLiteral("حسابي"), 14, 700, TazraPalette::lightGold, row));
