@@ -226,242 +226,243 @@ class TstRealWindow : public QObject {
         spectate->handleMessage({{"type", "chat"}, {"gameId", "G1"}, {"from", "سالم"}, {"text", "بالتوفيق"}});
       }
       QTest::qWait(400);
-      // No server here either: the leaderboard gets an answer as the server gives it.
-      if (auto* board = app->findChild<LeaderboardScreen*>()) {
-        QJsonArray entries;
-        const QStringList names{"سيدي محمد", "مريم", "Fatimetou", "سالم", "عائشة", "Ahmed_77"};
-        const QStringList tiers{"legend", "master", "diamond", "gold", "gold", "silver"};
-        for (int i = 0; i < names.size(); ++i)
-          entries.append(QJsonObject{{"rank", i + 1},
-                                     {"publicId", i == 3 ? "TZ-SALEM" : QString("TZ-%1").arg(i)},
-                                     {"name", names[i]},
-                                     {"tier", tiers[i]},
-                                     {"division", i < 2 ? 0 : 1 + i % 3},
-                                     {"rp", 2000 - 300 * i},
-                                     {"games", 100 - 10 * i},
-                                     {"wins", 60 - 8 * i}});
-        board->handleMessage(QJsonObject{
-            {"type", "leaderboard"},
-            {"entries", entries},
-            {"myRank", 4},
-            {"myProgress",
-             QJsonObject{{"tier", "gold"}, {"division", 2}, {"rp", 64}, {"games", 42}, {"wins", 25}}}});
-        QTest::qWait(100);
-      }
-      return app;
     }
+    // No server here either: the leaderboard gets an answer as the server gives it.
+    if (auto* board = app->findChild<LeaderboardScreen*>()) {
+      QJsonArray entries;
+      const QStringList names{"سيدي محمد", "مريم", "Fatimetou", "سالم", "عائشة", "Ahmed_77"};
+      const QStringList tiers{"legend", "master", "diamond", "gold", "gold", "silver"};
+      for (int i = 0; i < names.size(); ++i)
+        entries.append(QJsonObject{{"rank", i + 1},
+                                   {"publicId", i == 3 ? "TZ-SALEM" : QString("TZ-%1").arg(i)},
+                                   {"name", names[i]},
+                                   {"tier", tiers[i]},
+                                   {"division", i < 2 ? 0 : 1 + i % 3},
+                                   {"rp", 2000 - 300 * i},
+                                   {"games", 100 - 10 * i},
+                                   {"wins", 60 - 8 * i}});
+      board->handleMessage(QJsonObject{
+          {"type", "leaderboard"},
+          {"entries", entries},
+          {"myRank", 4},
+          {"myProgress",
+           QJsonObject{{"tier", "gold"}, {"division", 2}, {"rp", 64}, {"games", 42}, {"wins", 25}}}});
+      QTest::qWait(100);
+    }
+    return app;
+  }
 
-    // What the X server shows of the window, one pixel per logical pixel. With TAZRA_SHOTS_DIR set, each
-    // shot is also kept there for a person to look at.
-    static QImage shotOf(QWidget * window) {
-      QCoreApplication::processEvents();
-      QImage shot = window->screen()->grabWindow(window->winId()).toImage();
-      if (shot.devicePixelRatio() != 1.0) shot = shot.scaled(window->size());
-      shot = shot.convertToFormat(QImage::Format_RGB32);
-      const QString dir = qEnvironmentVariable("TAZRA_SHOTS_DIR");
-      if (!dir.isEmpty()) {
-        QString name = QString::fromLatin1(QTest::currentTestFunction());
-        if (const char* row = QTest::currentDataTag()) name += QLatin1Char('_') + QString::fromUtf8(row);
-        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_"));
-        shot.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-      }
-      return shot;
+  // What the X server shows of the window, one pixel per logical pixel. With TAZRA_SHOTS_DIR set, each
+  // shot is also kept there for a person to look at.
+  static QImage shotOf(QWidget* window) {
+    QCoreApplication::processEvents();
+    QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    if (shot.devicePixelRatio() != 1.0) shot = shot.scaled(window->size());
+    shot = shot.convertToFormat(QImage::Format_RGB32);
+    const QString dir = qEnvironmentVariable("TAZRA_SHOTS_DIR");
+    if (!dir.isEmpty()) {
+      QString name = QString::fromLatin1(QTest::currentTestFunction());
+      if (const char* row = QTest::currentDataTag()) name += QLatin1Char('_') + QString::fromUtf8(row);
+      name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_"));
+      shot.save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
+    return shot;
+  }
 
-    static QRect inWindow(const QWidget* w, const QRectF& local) {
-      return QRect(w->mapTo(w->window(), local.topLeft().toPoint()), local.size().toSize());
-    }
+  static QRect inWindow(const QWidget* w, const QRectF& local) {
+    return QRect(w->mapTo(w->window(), local.topLeft().toPoint()), local.size().toSize());
+  }
 
-    // The box the text may be drawn in, in window coordinates; empty when no such text is on screen.
-    static QRect laneOf(QWidget * root, const QString& text) {
-      for (auto* rail : root->findChildren<DesktopRail*>()) {
-        if (!rail->isVisible()) continue;
-        const auto& sections = mainSections();
-        for (int i = 0; i < sections.size(); ++i) {
-          if (sections.at(i).label != text) continue;
-          // The icon holds the item's right end; the label runs left of it.
-          return inWindow(rail, rail->itemRect(i).adjusted(0, 0, -48, 0));
-        }
-      }
-      for (auto* tile : root->findChildren<AiLevelTile*>()) {
-        if (!tile->isVisible()) continue;
-        // Between the chevron at the left and the strength's badge at the right; title above, subtitle
-        // below.
-        const QRectF inner = QRectF(tile->rect()).adjusted(50, 8, -76, -12);
-        if (tile->title() == text) return inWindow(tile, inner.adjusted(0, 0, 0, -inner.height() * 0.45));
-        if (tile->subtitle() == text) return inWindow(tile, inner.adjusted(0, inner.height() * 0.55, 0, 0));
-      }
-      for (auto* row : root->findChildren<LobbyMenuButton*>()) {
-        if (!row->isVisible()) continue;
-        // Between the chevron at the left and the icon's disc at the right; title above, subtitle below.
-        const QRectF inner = QRectF(row->rect()).adjusted(46, 10, -80, -12);
-        if (row->title() == text) return inWindow(row, inner.adjusted(0, 0, 0, -inner.height() * 0.5));
-        if (row->subtitle() == text) return inWindow(row, inner.adjusted(0, inner.height() * 0.55, 0, 0));
-      }
-      for (auto* gold : root->findChildren<GoldText*>())
-        if (gold->isVisible() && gold->text() == text) return inWindow(gold, QRectF(gold->rect()));
-      return {};
-    }
-
-   private slots:
-    void initTestCase() {
-      QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-      QVERIFY(_dir.isValid());
-      PreferenceStore::setShared(PreferenceStore::file(_dir.filePath(QStringLiteral("shared.ini"))));
-      AppSession::instance().online().setServerHost(QStringLiteral("127.0.0.1:1"));
-    }
-    void cleanup() {
-      _withGender = true;
-      _sound.reset();
-      _session.reset();
-    }
-
-    void textsHugTheRightEdge_data() {
-      QTest::addColumn<Screen>("screen");
-      QTest::addColumn<QSize>("size");
-      QTest::addColumn<QString>("text");
-      const QSize wide(1280, 720);
-      QTest::newRow("rail: the current section") << Screen::settings << wide << QStringLiteral("الإعدادات");
-      QTest::newRow("rail: another section") << Screen::settings << wide << QStringLiteral("الرئيسية");
-      QTest::newRow("rail on home") << Screen::home << wide << QStringLiteral("المتجر");
-      QTest::newRow("settings header: general") << Screen::settings << wide << QStringLiteral("عام");
-      QTest::newRow("settings header: app") << Screen::settings << wide << QStringLiteral("التطبيق");
-      QTest::newRow("settings header, phone") << Screen::settings << QSize(480, 860) << QStringLiteral("عام");
-      QTest::newRow("about card title") << Screen::about << wide << QStringLiteral("عن اللعبة");
-      QTest::newRow("strength title") << Screen::aiLevel << wide << QStringLiteral("عادي");
-      QTest::newRow("strength subtitle") << Screen::aiLevel << wide << QStringLiteral("خصم عنيد يفكّر بعمق");
-      QTest::newRow("lobby menu title") << Screen::lobbyMenu << wide << QStringLiteral("لعب مصنّف");
-      QTest::newRow("lobby menu subtitle")
-          << Screen::lobbyMenu << QSize(480, 860) << QStringLiteral("أعلى اللاعبين تصنيفاً ورتبتك");
-    }
-    // Right to left, a label starts at the right: its ink ends at the right of its box, not the left.
-    void textsHugTheRightEdge() {
-      QFETCH(Screen, screen);
-      QFETCH(QSize, size);
-      QFETCH(QString, text);
-      auto app = show(screen, size);
-      QVERIFY(app);
-      const QRect lane = laneOf(app.get(), text);
-      QVERIFY2(!lane.isEmpty(), qPrintable(text));
-      const QImage shot = shotOf(app.get());
-      const auto [first, last] = inkColumns(shot, lane);
-      QVERIFY2(first >= 0, "no text drawn in its box");
-      const QString where =
-          QStringLiteral("box %1..%2, ink %3..%4").arg(lane.left()).arg(lane.right()).arg(first).arg(last);
-      QVERIFY2(lane.right() - last <= std::max(14, lane.width() * 15 / 100), qPrintable(where));
-      QVERIFY2((first + last) / 2 > lane.center().x(), qPrintable(where));
-    }
-
-    void desertShowsThrough_data() {
-      QTest::addColumn<Screen>("screen");
-      QTest::addColumn<QSize>("size");
-      QTest::newRow("welcome") << Screen::welcome << QSize(1280, 720);
-      QTest::newRow("home, desktop") << Screen::home << QSize(1280, 720);
-      QTest::newRow("home, phone") << Screen::home << QSize(480, 860);
-      QTest::newRow("settings") << Screen::settings << QSize(1280, 720);
-      QTest::newRow("about") << Screen::about << QSize(1280, 720);
-      QTest::newRow("strength chooser") << Screen::aiLevel << QSize(1280, 720);
-      QTest::newRow("lobby") << Screen::lobby << QSize(1280, 720);
-      QTest::newRow("lobby menu, phone") << Screen::lobbyMenu << QSize(480, 860);
-      QTest::newRow("leaderboard") << Screen::leaderboard << QSize(1280, 720);
-      QTest::newRow("leaderboard, phone") << Screen::leaderboard << QSize(480, 860);
-    }
-    // The pages scroll over the desert: nothing between them and the background paints a flat colour.
-    void desertShowsThrough() {
-      QFETCH(Screen, screen);
-      QFETCH(QSize, size);
-      auto app = show(screen, size);
-      QVERIFY(app);
-      const QImage shot = shotOf(app.get());
-      const double flat = largestFlatShare(shot, inWindow(app->contentHost(), app->contentHost()->rect()));
-      QVERIFY2(flat < 0.1, qPrintable(QStringLiteral("one colour covers %1% of the page").arg(flat * 100)));
-    }
-
-    // A new player's gender question is part of the game window: no second window, and the card is drawn
-    // in the middle of the home screen.
-    void genderQuestionIsInsideTheWindow() {
-      _withGender = false;
-      auto app = show(Screen::home, QSize(1280, 720));
-      QVERIFY(app);
-      auto* home = app->findChild<HomeScreen*>();
-      QVERIFY(home);
-      QTRY_VERIFY(home->genderDialogOpen());
-      QTest::qWait(200);
-      int shown = 0;
-      for (QWindow* w : QGuiApplication::topLevelWindows()) shown += w->isVisible() ? 1 : 0;
-      QCOMPARE(shown, 1);
-      GenderDialog* dialog = home->genderDialog();
-      const QImage shot = shotOf(app.get());
-      const QRect card = inWindow(dialog, QRectF(dialog->cardRect()));
-      QVERIFY(app->rect().contains(card));
-      // The answers' gold at the card's foot, the dimmed page just outside the card's rounded corner.
-      const QRect answer = inWindow(dialog->maleButton(), QRectF(dialog->maleButton()->rect()));
-      QVERIFY(qGray(shot.pixel(answer.left() + 16, answer.center().y())) > 120);
-      QVERIFY(qGray(shot.pixel(card.topLeft() + QPoint(1, 1))) < 60);
-      dialog->choose(QStringLiteral("male"));
-      QTRY_VERIFY(!home->genderDialogOpen());
-    }
-
-    void screensAreWholeAtEverySize_data() {
-      QTest::addColumn<Screen>("screen");
-      QTest::addColumn<QSize>("size");
-      const QList<std::pair<const char*, Screen>> screens{{"welcome", Screen::welcome},
-                                                          {"home", Screen::home},
-                                                          {"settings", Screen::settings},
-                                                          {"about", Screen::about},
-                                                          {"strength", Screen::aiLevel},
-                                                          {"game", Screen::game},
-                                                          {"lobby", Screen::lobby},
-                                                          {"lobby menu", Screen::lobbyMenu},
-                                                          {"lobby waiting room", Screen::lobbyWaiting},
-                                                          {"online game", Screen::onlineGame},
-                                                          {"spectate list", Screen::spectateList},
-                                                          {"spectate watching", Screen::spectateWatching},
-                                                          {"ranked", Screen::ranked},
-                                                          {"leaderboard", Screen::leaderboard}};
-      const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
-      for (const auto& [name, screen] : screens)
-        for (const QSize& size : sizes)
-          QTest::addRow("%s %dx%d", name, size.width(), size.height()) << screen << size;
-    }
-    // Nothing is cut at the sides, pushed out of the window or shortened with an ellipsis; a page that is
-    // too short for its content scrolls.
-    void screensAreWholeAtEverySize() {
-      QFETCH(Screen, screen);
-      QFETCH(QSize, size);
-      auto app = show(screen, size);
-      QVERIFY(app);
-      shotOf(app.get());
-      const QRect window = app->rect();
-      QList<QWidget*> parts;
-      for (auto* w : app->findChildren<PlayTile*>()) parts << w;
-      for (auto* w : app->findChildren<GoldButton*>()) parts << w;
-      for (auto* w : app->findChildren<GoldenFrame*>()) parts << w;
-      for (auto* w : app->findChildren<NotificationBell*>()) parts << w;
-      for (auto* w : app->findChildren<AiLevelTile*>()) parts << w;
-      for (auto* w : app->findChildren<LobbyMenuButton*>()) parts << w;
-      for (auto* w : app->findChildren<DesktopRail*>()) parts << w;
-      for (auto* w : app->findChildren<ControlTile*>()) parts << w;
-      for (QWidget* w : parts) {
-        if (!w->isVisibleTo(app.get())) continue;
-        const QRect r = inWindow(w, QRectF(w->rect()));
-        QVERIFY2(r.left() >= window.left() && r.right() <= window.right(),
-                 qPrintable(QStringLiteral("%1 at x %2..%3 in a window %4 wide")
-                                .arg(QString::fromLatin1(w->metaObject()->className()))
-                                .arg(r.left())
-                                .arg(r.right())
-                                .arg(window.width())));
-      }
-      for (auto* gold : app->findChildren<GoldText*>()) {
-        if (!gold->isVisibleTo(app.get())) continue;
-        QVERIFY2(gold->width() >= gold->sizeHint().width() - 4,
-                 qPrintable(QStringLiteral("\"%1\" cut to %2 of %3 pixels")
-                                .arg(gold->text())
-                                .arg(gold->width())
-                                .arg(gold->sizeHint().width())));
+  // The box the text may be drawn in, in window coordinates; empty when no such text is on screen.
+  static QRect laneOf(QWidget* root, const QString& text) {
+    for (auto* rail : root->findChildren<DesktopRail*>()) {
+      if (!rail->isVisible()) continue;
+      const auto& sections = mainSections();
+      for (int i = 0; i < sections.size(); ++i) {
+        if (sections.at(i).label != text) continue;
+        // The icon holds the item's right end; the label runs left of it.
+        return inWindow(rail, rail->itemRect(i).adjusted(0, 0, -48, 0));
       }
     }
-  };
+    for (auto* tile : root->findChildren<AiLevelTile*>()) {
+      if (!tile->isVisible()) continue;
+      // Between the chevron at the left and the strength's badge at the right; title above, subtitle
+      // below.
+      const QRectF inner = QRectF(tile->rect()).adjusted(50, 8, -76, -12);
+      if (tile->title() == text) return inWindow(tile, inner.adjusted(0, 0, 0, -inner.height() * 0.45));
+      if (tile->subtitle() == text) return inWindow(tile, inner.adjusted(0, inner.height() * 0.55, 0, 0));
+    }
+    for (auto* row : root->findChildren<LobbyMenuButton*>()) {
+      if (!row->isVisible()) continue;
+      // Between the chevron at the left and the icon's disc at the right; title above, subtitle below.
+      const QRectF inner = QRectF(row->rect()).adjusted(46, 10, -80, -12);
+      if (row->title() == text) return inWindow(row, inner.adjusted(0, 0, 0, -inner.height() * 0.5));
+      if (row->subtitle() == text) return inWindow(row, inner.adjusted(0, inner.height() * 0.55, 0, 0));
+    }
+    for (auto* gold : root->findChildren<GoldText*>())
+      if (gold->isVisible() && gold->text() == text) return inWindow(gold, QRectF(gold->rect()));
+    return {};
+  }
 
-  QTEST_MAIN(TstRealWindow)
+ private slots:
+  void initTestCase() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(_dir.isValid());
+    PreferenceStore::setShared(PreferenceStore::file(_dir.filePath(QStringLiteral("shared.ini"))));
+    AppSession::instance().online().setServerHost(QStringLiteral("127.0.0.1:1"));
+  }
+  void cleanup() {
+    _withGender = true;
+    _sound.reset();
+    _session.reset();
+  }
+
+  void textsHugTheRightEdge_data() {
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("text");
+    const QSize wide(1280, 720);
+    QTest::newRow("rail: the current section") << Screen::settings << wide << QStringLiteral("الإعدادات");
+    QTest::newRow("rail: another section") << Screen::settings << wide << QStringLiteral("الرئيسية");
+    QTest::newRow("rail on home") << Screen::home << wide << QStringLiteral("المتجر");
+    QTest::newRow("settings header: general") << Screen::settings << wide << QStringLiteral("عام");
+    QTest::newRow("settings header: app") << Screen::settings << wide << QStringLiteral("التطبيق");
+    QTest::newRow("settings header, phone") << Screen::settings << QSize(480, 860) << QStringLiteral("عام");
+    QTest::newRow("about card title") << Screen::about << wide << QStringLiteral("عن اللعبة");
+    QTest::newRow("strength title") << Screen::aiLevel << wide << QStringLiteral("عادي");
+    QTest::newRow("strength subtitle") << Screen::aiLevel << wide << QStringLiteral("خصم عنيد يفكّر بعمق");
+    QTest::newRow("lobby menu title") << Screen::lobbyMenu << wide << QStringLiteral("لعب مصنّف");
+    QTest::newRow("lobby menu subtitle")
+        << Screen::lobbyMenu << QSize(480, 860) << QStringLiteral("أعلى اللاعبين تصنيفاً ورتبتك");
+  }
+  // Right to left, a label starts at the right: its ink ends at the right of its box, not the left.
+  void textsHugTheRightEdge() {
+    QFETCH(Screen, screen);
+    QFETCH(QSize, size);
+    QFETCH(QString, text);
+    auto app = show(screen, size);
+    QVERIFY(app);
+    const QRect lane = laneOf(app.get(), text);
+    QVERIFY2(!lane.isEmpty(), qPrintable(text));
+    const QImage shot = shotOf(app.get());
+    const auto [first, last] = inkColumns(shot, lane);
+    QVERIFY2(first >= 0, "no text drawn in its box");
+    const QString where =
+        QStringLiteral("box %1..%2, ink %3..%4").arg(lane.left()).arg(lane.right()).arg(first).arg(last);
+    QVERIFY2(lane.right() - last <= std::max(14, lane.width() * 15 / 100), qPrintable(where));
+    QVERIFY2((first + last) / 2 > lane.center().x(), qPrintable(where));
+  }
+
+  void desertShowsThrough_data() {
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("welcome") << Screen::welcome << QSize(1280, 720);
+    QTest::newRow("home, desktop") << Screen::home << QSize(1280, 720);
+    QTest::newRow("home, phone") << Screen::home << QSize(480, 860);
+    QTest::newRow("settings") << Screen::settings << QSize(1280, 720);
+    QTest::newRow("about") << Screen::about << QSize(1280, 720);
+    QTest::newRow("strength chooser") << Screen::aiLevel << QSize(1280, 720);
+    QTest::newRow("lobby") << Screen::lobby << QSize(1280, 720);
+    QTest::newRow("lobby menu, phone") << Screen::lobbyMenu << QSize(480, 860);
+    QTest::newRow("leaderboard") << Screen::leaderboard << QSize(1280, 720);
+    QTest::newRow("leaderboard, phone") << Screen::leaderboard << QSize(480, 860);
+  }
+  // The pages scroll over the desert: nothing between them and the background paints a flat colour.
+  void desertShowsThrough() {
+    QFETCH(Screen, screen);
+    QFETCH(QSize, size);
+    auto app = show(screen, size);
+    QVERIFY(app);
+    const QImage shot = shotOf(app.get());
+    const double flat = largestFlatShare(shot, inWindow(app->contentHost(), app->contentHost()->rect()));
+    QVERIFY2(flat < 0.1, qPrintable(QStringLiteral("one colour covers %1% of the page").arg(flat * 100)));
+  }
+
+  // A new player's gender question is part of the game window: no second window, and the card is drawn
+  // in the middle of the home screen.
+  void genderQuestionIsInsideTheWindow() {
+    _withGender = false;
+    auto app = show(Screen::home, QSize(1280, 720));
+    QVERIFY(app);
+    auto* home = app->findChild<HomeScreen*>();
+    QVERIFY(home);
+    QTRY_VERIFY(home->genderDialogOpen());
+    QTest::qWait(200);
+    int shown = 0;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) shown += w->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
+    GenderDialog* dialog = home->genderDialog();
+    const QImage shot = shotOf(app.get());
+    const QRect card = inWindow(dialog, QRectF(dialog->cardRect()));
+    QVERIFY(app->rect().contains(card));
+    // The answers' gold at the card's foot, the dimmed page just outside the card's rounded corner.
+    const QRect answer = inWindow(dialog->maleButton(), QRectF(dialog->maleButton()->rect()));
+    QVERIFY(qGray(shot.pixel(answer.left() + 16, answer.center().y())) > 120);
+    QVERIFY(qGray(shot.pixel(card.topLeft() + QPoint(1, 1))) < 60);
+    dialog->choose(QStringLiteral("male"));
+    QTRY_VERIFY(!home->genderDialogOpen());
+  }
+
+  void screensAreWholeAtEverySize_data() {
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QSize>("size");
+    const QList<std::pair<const char*, Screen>> screens{{"welcome", Screen::welcome},
+                                                        {"home", Screen::home},
+                                                        {"settings", Screen::settings},
+                                                        {"about", Screen::about},
+                                                        {"strength", Screen::aiLevel},
+                                                        {"game", Screen::game},
+                                                        {"lobby", Screen::lobby},
+                                                        {"lobby menu", Screen::lobbyMenu},
+                                                        {"lobby waiting room", Screen::lobbyWaiting},
+                                                        {"online game", Screen::onlineGame},
+                                                        {"spectate list", Screen::spectateList},
+                                                        {"spectate watching", Screen::spectateWatching},
+                                                        {"ranked", Screen::ranked},
+                                                        {"leaderboard", Screen::leaderboard}};
+    const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
+    for (const auto& [name, screen] : screens)
+      for (const QSize& size : sizes)
+        QTest::addRow("%s %dx%d", name, size.width(), size.height()) << screen << size;
+  }
+  // Nothing is cut at the sides, pushed out of the window or shortened with an ellipsis; a page that is
+  // too short for its content scrolls.
+  void screensAreWholeAtEverySize() {
+    QFETCH(Screen, screen);
+    QFETCH(QSize, size);
+    auto app = show(screen, size);
+    QVERIFY(app);
+    shotOf(app.get());
+    const QRect window = app->rect();
+    QList<QWidget*> parts;
+    for (auto* w : app->findChildren<PlayTile*>()) parts << w;
+    for (auto* w : app->findChildren<GoldButton*>()) parts << w;
+    for (auto* w : app->findChildren<GoldenFrame*>()) parts << w;
+    for (auto* w : app->findChildren<NotificationBell*>()) parts << w;
+    for (auto* w : app->findChildren<AiLevelTile*>()) parts << w;
+    for (auto* w : app->findChildren<LobbyMenuButton*>()) parts << w;
+    for (auto* w : app->findChildren<DesktopRail*>()) parts << w;
+    for (auto* w : app->findChildren<ControlTile*>()) parts << w;
+    for (QWidget* w : parts) {
+      if (!w->isVisibleTo(app.get())) continue;
+      const QRect r = inWindow(w, QRectF(w->rect()));
+      QVERIFY2(r.left() >= window.left() && r.right() <= window.right(),
+               qPrintable(QStringLiteral("%1 at x %2..%3 in a window %4 wide")
+                              .arg(QString::fromLatin1(w->metaObject()->className()))
+                              .arg(r.left())
+                              .arg(r.right())
+                              .arg(window.width())));
+    }
+    for (auto* gold : app->findChildren<GoldText*>()) {
+      if (!gold->isVisibleTo(app.get())) continue;
+      QVERIFY2(gold->width() >= gold->sizeHint().width() - 4,
+               qPrintable(QStringLiteral("\"%1\" cut to %2 of %3 pixels")
+                              .arg(gold->text())
+                              .arg(gold->width())
+                              .arg(gold->sizeHint().width())));
+    }
+  }
+};
+
+QTEST_MAIN(TstRealWindow)
 #include "tst_real_window.moc"
