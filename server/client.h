@@ -2,6 +2,7 @@
 // One WebSocket connection and what the server knows about it.
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
@@ -29,7 +30,8 @@ struct Client {
   quint64 serial = 0;  // unique per connection, so late results can find it again (or not)
   QString publicId;    // empty until hello
   PublicFields pub;
-  QString watching;  // game id being watched, or empty
+  QString watching;        // game id being watched, or empty
+  QSet<QString> blocking;  // public ids this player has blocked: their chat and reactions never arrive
   RateLimiter frames;
   RateLimiter chat;
   int garbage = 0;

@@ -53,6 +53,11 @@ const QList<QStringList>& migrations() {
           "NULL)",
           "CREATE TABLE server_state (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
       },
+      {
+          "CREATE TABLE blocks (blocker TEXT NOT NULL, blocked TEXT NOT NULL, created_at BIGINT NOT NULL,"
+          " PRIMARY KEY (blocker, blocked))",
+          "CREATE INDEX blocks_blocked ON blocks (blocked)",
+      },
   };
   return m;
 }

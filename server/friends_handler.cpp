@@ -15,10 +15,12 @@ FriendsHandler::FriendsHandler(ServerHub& hub) : _hub(hub) {
   hub.route("friend_accept", [this](Client* c, const QJsonObject& m) { _accept(c, m); });
   hub.route("friend_remove", [this](Client* c, const QJsonObject& m) { _remove(c, m); });
   hub.route("friend_challenge", [this](Client* c, const QJsonObject& m) { _challenge(c, m); });
+  hub.route("friend_block", [this](Client* c, const QJsonObject& m) { _block(c, m); });
+  hub.route("friend_unblock", [this](Client* c, const QJsonObject& m) { _unblock(c, m); });
 }
 
 QJsonObject FriendsHandler::friendsMessage(const QString& publicId) {
-  auto records = [this](const QStringList& ids) {
+  auto records = [this](const QStringList& ids, bool presence = true) {
     QJsonArray out;
     for (const QString& id : ids) {
       const auto p = _hub.players().load(id);
@@ -26,14 +28,16 @@ QJsonObject FriendsHandler::friendsMessage(const QString& publicId) {
       QJsonObject f = p->pub.toJson(id);
       f.remove("skin");
       f.remove("gender");
-      f["online"] = _hub.online(id) != nullptr;
+      // Whether a blocked player is online is none of the blocker's business.
+      f["online"] = presence && _hub.online(id) != nullptr;
       out.append(f);
     }
     return out;
   };
   return {{"type", "friends"},
           {"friends", records(_hub.social().friendsOf(publicId))},
-          {"incoming", records(_hub.social().incomingOf(publicId))}};
+          {"incoming", records(_hub.social().incomingOf(publicId))},
+          {"blocked", records(_hub.social().blockedBy(publicId), false)}};
 }
 
 void FriendsHandler::_result(Client* c, bool ok, const QString& statusOrMessage) {
@@ -52,6 +56,9 @@ void FriendsHandler::_request(Client* c, const QJsonObject& m) {
   if (to == c->publicId) return _result(c, false, QStringLiteral("لا يمكنك إضافة نفسك"));
   if (!_hub.players().load(to)) return _result(c, false, QStringLiteral("لا يوجد لاعب بهذا الكود"));
   SocialStore& s = _hub.social();
+  // The sender learns only that it did not go through; the blocker hears nothing.
+  if (s.isBlocking(to, c->publicId)) return _result(c, true, "blocked");
+  if (c->blocking.contains(to)) return _result(c, false, QStringLiteral("ألغِ حظر هذا اللاعب أولاً"));
   switch (s.link(c->publicId, to)) {
     case SocialStore::Link::friends:
       return _result(c, true, "already");
@@ -99,6 +106,7 @@ void FriendsHandler::_remove(Client* c, const QJsonObject& m) {
 
 void FriendsHandler::_challenge(Client* c, const QJsonObject& m) {
   const QString to = m.value("publicId").toString().trimmed().toUpper();
+  if (jf::isPublicId(to) && _hub.social().isBlocking(to, c->publicId)) return _result(c, true, "blocked");
   if (!jf::isPublicId(to) || _hub.social().link(c->publicId, to) != SocialStore::Link::friends)
     return _result(c, false, QStringLiteral("يمكنك تحدّي أصدقائك فقط"));
   if (!_hub.online(to)) {
@@ -110,4 +118,26 @@ void FriendsHandler::_challenge(Client* c, const QJsonObject& m) {
   const QString code = _hub.matchmaking().createInvite(c->publicId, to);
   _hub.sendTo(to, {{"type", "challenge"}, {"fromName", c->pub.name}, {"code", code}});
   _result(c, true, "challenged");
+}
+
+void FriendsHandler::_block(Client* c, const QJsonObject& m) {
+  const QString other = m.value("publicId").toString().trimmed().toUpper();
+  if (!jf::isPublicId(other)) return _result(c, false, QStringLiteral("كود اللاعب غير صالح"));
+  if (other == c->publicId) return _result(c, false, QStringLiteral("لا يمكنك حظر نفسك"));
+  if (!_hub.players().load(other)) return _result(c, false, QStringLiteral("لا يوجد لاعب بهذا الكود"));
+  if (!_hub.social().block(c->publicId, other, ServerHub::now()))
+    return _result(c, false, QStringLiteral("تعذّر — حاول مجدداً"));
+  c->blocking.insert(other);
+  _result(c, true, "blocked_done");
+  _refresh(c->publicId);
+  _refresh(other);
+}
+
+void FriendsHandler::_unblock(Client* c, const QJsonObject& m) {
+  const QString other = m.value("publicId").toString().trimmed().toUpper();
+  if (!jf::isPublicId(other)) return _result(c, false, QStringLiteral("كود اللاعب غير صالح"));
+  if (!_hub.social().unblock(c->publicId, other))
+    return _result(c, false, QStringLiteral("تعذّر — حاول مجدداً"));
+  c->blocking.remove(other);
+  _hub.send(c, friendsMessage(c->publicId));
 }

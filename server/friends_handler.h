@@ -1,5 +1,5 @@
 #pragma once
-// Friend requests, the friend list with presence, and challenges between friends.
+// Friend requests, the friend list with presence, challenges between friends, and blocking.
 
 #include <QJsonObject>
 #include <QString>
@@ -18,6 +18,8 @@ class FriendsHandler {
   void _accept(Client* c, const QJsonObject& m);
   void _remove(Client* c, const QJsonObject& m);
   void _challenge(Client* c, const QJsonObject& m);
+  void _block(Client* c, const QJsonObject& m);
+  void _unblock(Client* c, const QJsonObject& m);
   void _result(Client* c, bool ok, const QString& statusOrMessage);
   void _refresh(const QString& publicId);
 

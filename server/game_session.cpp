@@ -255,8 +255,12 @@ void GameSession::resumed(int player) {
 }
 
 void GameSession::relay(int fromPlayer, const QJsonObject& msg) {
-  _send(3 - fromPlayer, msg);
-  _toSpectators(msg);
+  const QString& from = _players[fromPlayer - 1];
+  if (!_owner.isBlocking(_players[2 - fromPlayer], from)) _send(3 - fromPlayer, msg);
+  QJsonObject m = msg;
+  m["gameId"] = _id;
+  for (Client* c : std::as_const(_spectators))
+    if (!c->blocking.contains(from)) _owner.sendToClient(c, m);
 }
 
 void GameSession::addSpectator(Client* c) {

@@ -60,6 +60,10 @@ GamesHandler::~GamesHandler() = default;
 const ServerConfig& GamesHandler::config() const {
   return _hub.config();
 }
+bool GamesHandler::isBlocking(const QString& recipient, const QString& sender) const {
+  const Client* c = _hub.online(recipient);
+  return c && c->blocking.contains(sender);
+}
 void GamesHandler::sendTo(const QString& publicId, const QJsonObject& msg) {
   _hub.sendTo(publicId, msg);
 }

@@ -32,6 +32,8 @@ class GamesHandler {
   void sendTo(const QString& publicId, const QJsonObject& msg);
   void sendToClient(Client* c, const QJsonObject& msg);
   const ServerConfig& config() const;
+  // Whether the online player `recipient` has blocked `sender` (chat and reactions are then held back).
+  bool isBlocking(const QString& recipient, const QString& sender) const;
   void finished(GameSession* game, const MatchResult& result);
 
  private:

@@ -54,6 +54,10 @@ void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
   if (!rec) return;
   c->pub = rec->pub;
   const bool newConnection = _hub.bind(c, rec->publicId);
+  if (newConnection) {
+    const QStringList blocked = _hub.social().blockedBy(rec->publicId);
+    c->blocking = QSet<QString>(blocked.begin(), blocked.end());
+  }
   _hub.send(c, QJsonObject{{"type", "welcome"}, {"publicId", rec->publicId}});
   // The client says hello again whenever its name or looks change; only a new connection is a return.
   if (newConnection) _hub.games().resume(c);

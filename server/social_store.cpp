@@ -64,6 +64,36 @@ QStringList SocialStore::incomingOf(const QString& me) {
   return out;
 }
 
+bool SocialStore::block(const QString& me, const QString& other, qint64 nowMs) {
+  Transaction tx(_db);
+  return tx.ok() &&
+         _db.exec(
+             "INSERT INTO blocks (blocker, blocked, created_at) VALUES (?, ?, ?)"
+             " ON CONFLICT (blocker, blocked) DO NOTHING",
+             {me, other, nowMs}) &&
+         _db.exec(
+             "DELETE FROM friendships WHERE (requester = ? AND addressee = ?) OR (requester = ? AND "
+             "addressee = ?)",
+             {me, other, other, me}) &&
+         tx.commit();
+}
+
+bool SocialStore::unblock(const QString& me, const QString& other) {
+  return _db.exec("DELETE FROM blocks WHERE blocker = ? AND blocked = ?", {me, other});
+}
+
+bool SocialStore::isBlocking(const QString& blocker, const QString& other) {
+  return _db.scalar("SELECT 1 FROM blocks WHERE blocker = ? AND blocked = ?", {blocker, other}).isValid();
+}
+
+QStringList SocialStore::blockedBy(const QString& me) {
+  QStringList out;
+  QSqlQuery q;
+  if (_db.exec("SELECT blocked FROM blocks WHERE blocker = ? ORDER BY created_at, blocked", {me}, &q))
+    while (q.next()) out << q.value(0).toString();
+  return out;
+}
+
 std::optional<QJsonObject> SocialStore::notify(const QString& to, const QString& kind, const QString& title,
                                                const QString& body, qint64 nowMs, const QString& action) {
   QSqlQuery q;

@@ -1,5 +1,5 @@
 #pragma once
-// Friendships and the notification inbox in the database.
+// Friendships, blocks and the notification inbox in the database.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -21,6 +21,14 @@ class SocialStore {
   bool remove(const QString& me, const QString& other);
   QStringList friendsOf(const QString& me);
   QStringList incomingOf(const QString& me);
+
+  // Blocking `other` also ends any friendship or request between the two, in one transaction.
+  bool block(const QString& me, const QString& other, qint64 nowMs);
+  bool unblock(const QString& me, const QString& other);
+  // Whether `blocker` has blocked `other`.
+  bool isBlocking(const QString& blocker, const QString& other);
+  // The players `me` has blocked, oldest first.
+  QStringList blockedBy(const QString& me);
 
   // Adds a notification; returns its record (the members of the "notification" push).
   std::optional<QJsonObject> notify(const QString& to, const QString& kind, const QString& title,

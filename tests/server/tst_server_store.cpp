@@ -1,5 +1,5 @@
 // Storage on SQLite and on a throw-away PostgreSQL cluster: migrations, players, results exactly once,
-// daily rewards, friendships, notifications, leaderboards and the season close.
+// daily rewards, friendships, blocks, notifications, leaderboards and the season close.
 #include <QtTest>
 
 #include "database.h"
@@ -235,6 +235,32 @@ class TstServerStore : public QObject {
     QCOMPARE(items[1].toObject()["read"].toBool(), true);
     social.notifications(b, 50, &unread);
     QCOMPARE(unread, 0);
+  }
+
+  void blocks_data() {
+    backends();
+  }
+  void blocks() {
+    auto db = fresh();
+    NEED_DB(db);
+    PlayerStore store(*db);
+    SocialStore social(*db);
+    const QString a = store.hello("g_a", pub("A"), 1)->publicId,
+                  b = store.hello("g_b", pub("B"), 1)->publicId,
+                  c = store.hello("g_c", pub("C"), 1)->publicId;
+    QVERIFY(social.addRequest(a, b, 5));
+    QVERIFY(social.accept(b, a));
+    QVERIFY(social.addRequest(c, a, 6));
+    QVERIFY(social.block(a, b, 10));
+    QVERIFY(social.block(a, b, 11));  // twice is harmless
+    QVERIFY(social.block(a, c, 12));
+    QCOMPARE(social.link(a, b), SocialStore::Link::none);
+    QCOMPARE(social.incomingOf(a), QStringList());
+    QCOMPARE(social.blockedBy(a), QStringList({b, c}));
+    QVERIFY(social.isBlocking(a, b));
+    QVERIFY(!social.isBlocking(b, a));
+    QVERIFY(social.unblock(a, b));
+    QCOMPARE(social.blockedBy(a), QStringList{c});
   }
 
   void leaderboardScopes_data() {
