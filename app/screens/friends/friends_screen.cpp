@@ -205,6 +205,8 @@ QList<RecentOpponent> FriendsScreen::recentShown() const {
   const ProfileState& p = _session->profile();
   QList<RecentOpponent> shown;
   for (const RecentOpponent& r : _recent) {
+    // One device may have been used by the opponent too.
+    if (r.publicId == p.publicId()) continue;
     if (containsId(p.friends(), r.publicId) || containsId(p.incoming(), r.publicId) ||
         containsId(p.blocked(), r.publicId))
       continue;
@@ -234,11 +236,19 @@ void FriendsScreen::_ask(const QString& title, const QString& text, const QStrin
 
 void FriendsScreen::_rebuild() {
   while (QLayoutItem* item = _listsLayout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      // Hidden at once: a row's own button may be the one calling.
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   QWidget* at = _lists;
-  auto add = [this](QWidget* w) { _listsLayout->addWidget(w); };
+  auto add = [this](QWidget* w) {
+    _listsLayout->addWidget(w);
+    // At once rather than on the next turn of the loop: the rows answer taps as soon as they are built.
+    w->show();
+  };
   auto header = [&](const QString& text) {
     auto* h = sectionHeader(text, at);
     h->setContentsMargins(0, 10, 0, 2);

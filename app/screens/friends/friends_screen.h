@@ -52,7 +52,7 @@ class FriendsScreen : public QWidget {
   void unblock(const Friend& blocked);
   void befriendRecent(const RecentOpponent& opponent);
 
-  // The recent opponents listed: neither friends, nor asking, nor blocked.
+  // The recent opponents listed: neither friends, nor asking, nor blocked, nor this player.
   QList<RecentOpponent> recentShown() const;
   bool requested(const QString& publicId) const { return _requested.contains(publicId); }
   ConfirmDialog* confirmDialog() const { return _confirm; }
