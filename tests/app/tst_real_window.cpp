@@ -2,6 +2,7 @@
 // (xcb under Xvfb), and its pixels read back from the screen rather than from an offscreen render.
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "navigator.h"
 #include "screens/about/about_screen.h"
 #include "screens/auth/welcome_screen.h"
+#include "screens/friends/friends_screen.h"
 #include "screens/game/ai_level_screen.h"
 #include "screens/game/game_controls.h"
 #include "screens/game/game_screen.h"
@@ -48,7 +50,8 @@ enum class Screen {
   lobby,
   lobbyMenu,
   lobbyWaiting,
-  onlineGame
+  onlineGame,
+  friends
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -135,6 +138,20 @@ class TstRealWindow : public QObject {
         config.rounds = 3;
         config.secondsPerMove = 20;
         return new OnlineGameScreen(config, _session.get());
+      }
+      case Screen::friends: {
+        // Every section filled: a request, two players met lately, friends online and not, a blocked one.
+        const RecentOpponents recent(PreferenceStore::file(_dir.filePath(QStringLiteral("recent.ini"))));
+        recent.record(QStringLiteral("TZ-R3C3NT"), QStringLiteral("عبد الرحمن ولد الشيخ سيديا"), 2);
+        recent.record(QStringLiteral("TZ-0PP0NE"), QStringLiteral("فاطمة"), 1);
+        _session->profile().handle(QJsonObject{
+            {"type", "friends"},
+            {"friends",
+             QJsonArray{QJsonObject{{"publicId", "TZ-AAAAAA"}, {"name", "بدر الصحراء"}, {"online", true}},
+                        QJsonObject{{"publicId", "TZ-BBBBBB"}, {"name", "Salem"}}}},
+            {"incoming", QJsonArray{QJsonObject{{"publicId", "TZ-CCCCCC"}, {"name", "محمد الأمين"}}}},
+            {"blocked", QJsonArray{QJsonObject{{"publicId", "TZ-DDDDDD"}, {"name", "مزعج"}}}}});
+        return new FriendsScreen(_session.get(), recent);
       }
       case Screen::aiLevel:
         break;
@@ -285,6 +302,8 @@ class TstRealWindow : public QObject {
     QTest::newRow("strength chooser") << Screen::aiLevel << QSize(1280, 720);
     QTest::newRow("lobby") << Screen::lobby << QSize(1280, 720);
     QTest::newRow("lobby menu, phone") << Screen::lobbyMenu << QSize(480, 860);
+    QTest::newRow("friends") << Screen::friends << QSize(1280, 720);
+    QTest::newRow("friends, phone") << Screen::friends << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -334,7 +353,8 @@ class TstRealWindow : public QObject {
                                                         {"lobby", Screen::lobby},
                                                         {"lobby menu", Screen::lobbyMenu},
                                                         {"lobby waiting room", Screen::lobbyWaiting},
-                                                        {"online game", Screen::onlineGame}};
+                                                        {"online game", Screen::onlineGame},
+                                                        {"friends", Screen::friends}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)

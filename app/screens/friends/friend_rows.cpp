@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kRadius = 22;
+constexpr double kRadius = 20;
 
 class DotAvatar : public QWidget {
  public:
@@ -59,7 +59,10 @@ QPushButton* textButton(const QString& label, const QString& objectName, bool fi
   b->setFont(cairoFont(14, 800));
   b->setCursor(Qt::PointingHandCursor);
   b->setMinimumHeight(36);
-  b->setStyleSheet(dialogButtonStyle(filled));
+  // Narrower than in dialogs: a request's row holds three buttons on the narrowest phone.
+  b->setStyleSheet(dialogButtonStyle(filled)
+                       .replace(QLatin1String("padding:0 15px"), QLatin1String("padding:0 8px"))
+                       .replace(QLatin1String("padding:0 17px"), QLatin1String("padding:0 10px")));
   return b;
 }
 
@@ -71,7 +74,7 @@ QPushButton* iconButton(const QString& icon, const QString& tooltip, const QStri
   b->setAccessibleName(tooltip);
   b->setFont(iconFont(24));
   b->setCursor(Qt::PointingHandCursor);
-  b->setFixedSize(40, 40);
+  b->setFixedSize(36, 36);
   b->setStyleSheet(
       QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:20px;}"
                      "QPushButton:hover{background:rgba(245,213,138,0.14);}"
@@ -96,7 +99,7 @@ QWidget* row(const QString& publicId, QWidget* lead, const QString& name, QWidge
   auto* content = new QWidget;
   auto* h = new QHBoxLayout(content);
   h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(10);
+  h->setSpacing(6);
   h->addWidget(lead);
   auto* text = new QWidget(content);
   auto* col = new QVBoxLayout(text);
@@ -113,8 +116,8 @@ QWidget* row(const QString& publicId, QWidget* lead, const QString& name, QWidge
     h->addWidget(b);
   }
   GoldenFrameStyle style;
-  style.padding = QMargins(12, 8, 12, 8);
-  style.margin = QMargins(2, 4, 2, 4);
+  style.padding = QMargins(8, 6, 8, 6);
+  style.margin = QMargins(0, 3, 0, 3);
   auto* frame = new GoldenFrame(content, style, parent);
   frame->setProperty("publicId", publicId);
   return frame;

@@ -46,7 +46,7 @@ FriendsScreen::FriendsScreen(AppSession* session, std::optional<RecentOpponents>
   setObjectName(QStringLiteral("friendsScreen"));
   auto* page = new QWidget;
   auto* across = new QHBoxLayout(page);
-  across->setContentsMargins(12, 8, 12, 24);
+  across->setContentsMargins(8, 8, 8, 24);
   auto* content = new QWidget(page);
   content->setMaximumWidth(kContentWidth);
   across->addStretch(1);
