@@ -31,6 +31,12 @@ void OnlineService::friendRemove(const QString& publicId) {
 void OnlineService::friendChallenge(const QString& publicId) {
   _send(QStringLiteral("friend_challenge"), {{"publicId", publicId}});
 }
+void OnlineService::friendBlock(const QString& publicId) {
+  _send(QStringLiteral("friend_block"), {{"publicId", publicId}});
+}
+void OnlineService::friendUnblock(const QString& publicId) {
+  _send(QStringLiteral("friend_unblock"), {{"publicId", publicId}});
+}
 
 void OnlineService::createRoom(const QString& password, const QString& roomStyleId, int rounds,
                                int secondsPerMove) {

@@ -68,6 +68,9 @@ class OnlineService : public QObject {
   void friendAccept(const QString& publicId);
   void friendRemove(const QString& publicId);
   void friendChallenge(const QString& publicId);
+  // Blocking also ends a friendship and any pending request between the two.
+  void friendBlock(const QString& publicId);
+  void friendUnblock(const QString& publicId);
   void createRoom(const QString& password, const QString& roomStyleId, int rounds, int secondsPerMove);
   void joinRoom(const QString& code, const QString& password);
   void joinInvite(const QString& code);

@@ -1,6 +1,8 @@
 #include "services/profile_state.h"
 
 #include <QJsonArray>
+#include <algorithm>
+#include <utility>
 
 #include "models/json_read.h"
 
@@ -190,9 +192,11 @@ bool ProfileState::_applyUpdate(const QJsonObject& m) {
 }
 
 bool ProfileState::_applyFriends(const QJsonObject& m) {
-  for (QList<Friend>* target : {&_friends, &_incoming}) {
+  const std::pair<QList<Friend>*, const char*> lists[] = {
+      {&_friends, "friends"}, {&_incoming, "incoming"}, {&_blocked, "blocked"}};
+  for (const auto& [target, key] : lists) {
     QList<Friend> list;
-    for (const QJsonObject& o : jr::objects(jr::array(m, target == &_friends ? "friends" : "incoming"))) {
+    for (const QJsonObject& o : jr::objects(jr::array(m, key))) {
       const auto f = Friend::fromJson(o);
       if (!f) return false;
       list.append(*f);
@@ -200,6 +204,11 @@ bool ProfileState::_applyFriends(const QJsonObject& m) {
     *target = std::move(list);
   }
   return true;
+}
+
+bool ProfileState::isBlocked(const QString& publicId) const {
+  return !publicId.isEmpty() && std::any_of(_blocked.begin(), _blocked.end(),
+                                            [&](const Friend& f) { return f.publicId == publicId; });
 }
 
 void ProfileState::_applyFriendResult(const QJsonObject& m) {

@@ -46,6 +46,9 @@ class ProfileState : public QObject {
   bool stateChampion() const { return _stateChampion; }
   const QList<Friend>& friends() const { return _friends; }
   const QList<Friend>& incoming() const { return _incoming; }
+  // The players this one has blocked.
+  const QList<Friend>& blocked() const { return _blocked; }
+  bool isBlocked(const QString& publicId) const;
   const QList<Mission>& missions() const { return _missions; }
   const std::optional<ProfileEvent>& event() const { return _event; }
 
@@ -101,6 +104,7 @@ class ProfileState : public QObject {
   bool _stateChampion = false;
   QList<Friend> _friends;
   QList<Friend> _incoming;
+  QList<Friend> _blocked;
   QList<Mission> _missions;
   std::optional<ProfileEvent> _event;
   QList<ProfileEvent> _waiting;

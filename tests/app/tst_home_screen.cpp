@@ -16,6 +16,7 @@
 #include "messenger.h"
 #include "navigator.h"
 #include "screens/common/coming_soon.h"
+#include "screens/friends/friends_screen.h"
 #include "screens/game/ai_level_screen.h"
 #include "screens/game/game_screen.h"
 #include "screens/home/gender_dialog.h"
@@ -133,20 +134,32 @@ class TstHomeScreen : public QObject {
     _home->play(PlayWay::online);
     QVERIFY(current<LobbyScreen>(app.get()));
     QVERIFY(app->navigator()->pop());
-    // Friends, store and tournaments come with their own screens: until then a notice, never nothing.
-    const QList<QPair<int, QString>> soon{
-        {1, QStringLiteral("الأصدقاء")}, {2, QStringLiteral("المتجر")}, {3, QStringLiteral("البطولات")}};
+    // The store and tournaments come with their own screens: until then a notice, never nothing.
+    const QList<QPair<int, QString>> soon{{2, QStringLiteral("المتجر")}, {3, QStringLiteral("البطولات")}};
     for (const auto& [tab, name] : soon) {
       app->messenger()->hideNotice();
       _home->onTab(tab);
       QCOMPARE(app->messenger()->currentText(), comingSoonText(name));
     }
-    app->messenger()->hideNotice();
-    _home->play(PlayWay::friend_);
-    QCOMPARE(app->messenger()->currentText(), comingSoonText(QStringLiteral("الأصدقاء")));
     _home->onTab(0);
     QCOMPARE(app->navigator()->depth(), 1);
     QCOMPARE(_home->selectedTab(), 0);
+  }
+
+  // The friends tab and the play-with-a-friend tile open the same section, highlighted until it closes.
+  void friendsSectionFromTheTabAndTheTile() {
+    auto app = makeApp(kPhone, guestStore());
+    QVERIFY(app);
+    for (bool fromTile : {false, true}) {
+      if (fromTile)
+        _home->play(PlayWay::friend_);
+      else
+        _home->onTab(FriendsScreen::kSection);
+      QVERIFY(current<FriendsScreen>(app.get()));
+      QCOMPARE(_home->selectedTab(), FriendsScreen::kSection);
+      app->navigator()->popToFirst();
+      QCOMPARE(_home->selectedTab(), 0);
+    }
   }
 
   void settingsSectionHighlightsAndComesBack() {

@@ -12,6 +12,8 @@
 #include "messenger.h"
 #include "models/app_notification.h"
 #include "models/update_info.h"
+#include "screens/friends/confirm_dialog.h"
+#include "screens/friends/friends_screen.h"
 #include "screens/game/friend_badge.h"
 #include "screens/game/online_fx/chat_sheet.h"
 #include "screens/game/online_fx/gift_burst.h"
@@ -275,6 +277,33 @@ class TstOutsideText : public QObject {
 
   // The lobby shows the player's own name, a friend's name, the server's refusals, the room code it was
   // given and the names of room styles from the server's catalogue.
+  void friendsScreen_data() { hostile::addRows(); }
+  void friendsScreen() {
+    QFETCH(QString, text);
+    auto session = offlineSession(PreferenceStore::file(_dir.filePath(QStringLiteral("friends.ini"))));
+    const RecentOpponents recent(PreferenceStore::file(_dir.filePath(QStringLiteral("recent.ini"))));
+    recent.record(QStringLiteral("TZ-R3C3NT"), text, 1);
+    const QJsonObject record{{"publicId", text}, {"name", text}, {"online", true}};
+    QJsonObject other = record;
+    other[QStringLiteral("publicId")] = QStringLiteral("TZ-AAAAAA");
+    session->profile().handle(QJsonObject{{"type", "friends"},
+                                          {"friends", QJsonArray{record}},
+                                          {"incoming", QJsonArray{other}},
+                                          {"blocked", QJsonArray{record}}});
+    FriendsScreen screen(session.get(), recent);
+    screen.resize(420, 900);
+    screen.askBlock(QStringLiteral("TZ-AAAAAA"), text);
+    QVERIFY(screen.confirmDialog());
+    QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
+    QVERIFY2(hostile::isolates(FriendsScreen::removeQuestion(QStringLiteral("Bob!")), QStringLiteral("Bob!")),
+             "the name in the question stands apart");
+    QCOMPARE(
+        hostile::fault(FriendsScreen::resultText(QJsonObject{{"ok", false}, {"message", text}}), kLineChars),
+        QString());
+    QVERIFY(screen.minimumSizeHint().width() <= kMaxMinimumWidth);
+    QVERIFY(!screen.grab().isNull());
+  }
+
   void lobby_data() { hostile::addRows(); }
   void lobby() {
     QFETCH(QString, text);

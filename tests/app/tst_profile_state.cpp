@@ -308,6 +308,20 @@ class TstProfileState : public QObject {
     QCOMPARE(p.friends().size(), 2);
   }
 
+  // The blocked players come in the same message and are replaced with the other lists.
+  void blockedList() {
+    ProfileState p;
+    QVERIFY(p.handle(msg(R"({"type":"friends","friends":[],"incoming":[],
+      "blocked":[{"publicId":"TZ-AAAAAA","name":"x"}, "TZ-BBBBBB"]})")));
+    QCOMPARE(p.blocked().size(), 1);
+    QVERIFY(p.isBlocked(QStringLiteral("TZ-AAAAAA")));
+    QVERIFY(!p.isBlocked(QStringLiteral("TZ-BBBBBB")));
+    QVERIFY(!p.isBlocked(QString()));
+    QVERIFY(p.handle(msg(R"({"type":"friends","friends":[],"incoming":[]})")));
+    QVERIFY(p.blocked().isEmpty());
+    QVERIFY(!p.isBlocked(QStringLiteral("TZ-AAAAAA")));
+  }
+
   void missionsAndResults_data() {
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("message");  // empty: no event

@@ -24,6 +24,7 @@
 #include "navigator.h"
 #include "screens/about/about_screen.h"
 #include "screens/auth/welcome_screen.h"
+#include "screens/friends/friends_screen.h"
 #include "screens/game/ai_level_screen.h"
 #include "screens/game/game_controls.h"
 #include "screens/game/game_screen.h"
@@ -56,7 +57,8 @@ enum class Screen {
   spectateList,
   spectateWatching,
   ranked,
-  leaderboard
+  leaderboard,
+  friends
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -170,6 +172,20 @@ class TstRealWindow : public QObject {
         return new RankedScreen(_session.get());
       case Screen::leaderboard:
         return new LeaderboardScreen(nullptr, QStringLiteral("TZ-SALEM"));
+      case Screen::friends: {
+        // Every section filled: a request, two players met lately, friends online and not, a blocked one.
+        const RecentOpponents recent(PreferenceStore::file(_dir.filePath(QStringLiteral("recent.ini"))));
+        recent.record(QStringLiteral("TZ-R3C3NT"), QStringLiteral("عبد الرحمن ولد الشيخ سيديا"), 2);
+        recent.record(QStringLiteral("TZ-0PP0NE"), QStringLiteral("فاطمة"), 1);
+        _session->profile().handle(QJsonObject{
+            {"type", "friends"},
+            {"friends",
+             QJsonArray{QJsonObject{{"publicId", "TZ-AAAAAA"}, {"name", "بدر الصحراء"}, {"online", true}},
+                        QJsonObject{{"publicId", "TZ-BBBBBB"}, {"name", "Salem"}}}},
+            {"incoming", QJsonArray{QJsonObject{{"publicId", "TZ-CCCCCC"}, {"name", "محمد الأمين"}}}},
+            {"blocked", QJsonArray{QJsonObject{{"publicId", "TZ-DDDDDD"}, {"name", "مزعج"}}}}});
+        return new FriendsScreen(_session.get(), recent);
+      }
       case Screen::aiLevel:
         break;
     }
@@ -366,6 +382,8 @@ class TstRealWindow : public QObject {
     QTest::newRow("lobby menu, phone") << Screen::lobbyMenu << QSize(480, 860);
     QTest::newRow("leaderboard") << Screen::leaderboard << QSize(1280, 720);
     QTest::newRow("leaderboard, phone") << Screen::leaderboard << QSize(480, 860);
+    QTest::newRow("friends") << Screen::friends << QSize(1280, 720);
+    QTest::newRow("friends, phone") << Screen::friends << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -419,7 +437,8 @@ class TstRealWindow : public QObject {
                                                         {"spectate list", Screen::spectateList},
                                                         {"spectate watching", Screen::spectateWatching},
                                                         {"ranked", Screen::ranked},
-                                                        {"leaderboard", Screen::leaderboard}};
+                                                        {"leaderboard", Screen::leaderboard},
+                                                        {"friends", Screen::friends}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)

@@ -1,5 +1,7 @@
 #include "online_game_screen.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -17,10 +19,13 @@
 #include "online_texts.h"
 #include "player_bar.h"
 #include "resign_dialog.h"
+#include "screens/friends/friend_rows.h"
+#include "screens/friends/friends_screen.h"
 #include "series_bar.h"
 #include "services/app_session.h"
 #include "services/recent_opponents.h"
 #include "services/sound_service.h"
+#include "theme.h"
 #include "turn_indicator.h"
 
 namespace {
@@ -60,8 +65,19 @@ OnlineGameScreen::OnlineGameScreen(GameConfig cfg, AppSession* session, GameScre
   bottomBar()->setLeadingWidget(new PlayerAvatar(me.avatar.value_or(QString()), kAvatarRadius, me.frame));
   topBar()->setLeadingWidget(new PlayerAvatar(config().opponentAvatar.value_or(QString()), kAvatarRadius,
                                               config().opponentFrame.value_or(QString())));
-  _friendBadge = new FriendBadge;
-  topBar()->setBadgeWidget(_friendBadge);
+  auto* badges = new QWidget;
+  auto* badgeRow = new QHBoxLayout(badges);
+  badgeRow->setContentsMargins(0, 0, 0, 0);
+  badgeRow->setSpacing(2);
+  _friendBadge = new FriendBadge(badges);
+  _blockButton = friend_rows::iconButton(QStringLiteral("block"), QStringLiteral("حظر"),
+                                         QStringLiteral("gameBlockButton"), 0xFFCDBE9E, badges);
+  _blockButton->setFixedSize(28, 28);
+  _blockButton->setFont(iconFont(18));
+  connect(_blockButton, &QPushButton::clicked, this, &OnlineGameScreen::askBlock);
+  badgeRow->addWidget(_friendBadge);
+  badgeRow->addWidget(_blockButton);
+  topBar()->setBadgeWidget(badges);
   connect(_friendBadge, &FriendBadge::clicked, this, [this] {
     if (_friendBadge->look() != FriendBadge::Look::add || !config().opponentPublicId) return;
     _online().friendRequest(*config().opponentPublicId);
@@ -188,12 +204,34 @@ void OnlineGameScreen::_openChat() {
   _chatSheet->open();
 }
 
+void OnlineGameScreen::askBlock() {
+  const auto& pid = config().opponentPublicId;
+  if (!pid || pid->isEmpty() || _session->profile().isBlocked(*pid)) return;
+  if (_blockDialog) _blockDialog->close();
+  _blockDialog =
+      new ConfirmDialog(QStringLiteral("حظر لاعب"), FriendsScreen::blockQuestion(config().opponentName),
+                        QStringLiteral("حظر"), this);
+  const QString id = *pid;
+  connect(_blockDialog, &ConfirmDialog::confirmed, this, [this, id] {
+    if (!_session || !_online().isConnected()) return;
+    _online().friendBlock(id);
+    _snack->showNotice(QStringLiteral("تمّ الحظر"), 2000);
+  });
+}
+
 void OnlineGameScreen::_updateFriendBadge() {
   if (!_friendBadge) return;
   const auto& pid = config().opponentPublicId;
   FriendBadge::Look look = FriendBadge::Look::none;
   const auto& friends = _session->profile().friends();
-  if (pid && std::any_of(friends.begin(), friends.end(), [&](const Friend& f) { return f.publicId == *pid; }))
+  const bool blocked = pid && _session->profile().isBlocked(*pid);
+  _blockButton->setVisible(pid && !pid->isEmpty());
+  _blockButton->setEnabled(!blocked);
+  _blockButton->setToolTip(blocked ? QStringLiteral("محظور") : QStringLiteral("حظر"));
+  if (blocked)
+    look = FriendBadge::Look::none;
+  else if (pid &&
+           std::any_of(friends.begin(), friends.end(), [&](const Friend& f) { return f.publicId == *pid; }))
     look = FriendBadge::Look::friendMark;
   else if (pid && !pid->isEmpty())
     look = _friendRequestSent ? FriendBadge::Look::sent : FriendBadge::Look::add;

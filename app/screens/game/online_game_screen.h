@@ -15,9 +15,11 @@
 #include "game_screen.h"
 #include "online_fx/chat_msg.h"
 #include "resign_dialog.h"
+#include "screens/friends/confirm_dialog.h"
 #include "services/app_session.h"
 
 class ChatSheet;
+class QPushButton;
 class FlightLayer;
 class FloatBubble;
 class FriendBadge;
@@ -60,6 +62,10 @@ class OnlineGameScreen : public GameScreen {
   RoomBanner* roomBanner() const { return _roomBanner; }
   StatusBanner* statusBanner() const { return _status; }
   FriendBadge* friendBadge() const { return _friendBadge; }
+  // Beside the friend badge: blocks the opponent after a question; disabled once blocked.
+  QPushButton* blockButton() const { return _blockButton; }
+  ConfirmDialog* blockDialog() const { return _blockDialog; }
+  void askBlock();
   ControlTile* reactionsTile() const { return _reactionsTile; }
   ControlTile* giftsTile() const { return _giftsTile; }
   ControlTile* chatTile() const { return _chatTile; }
@@ -147,6 +153,8 @@ class OnlineGameScreen : public GameScreen {
   RoomBanner* _roomBanner = nullptr;
   StatusBanner* _status = nullptr;
   FriendBadge* _friendBadge = nullptr;
+  QPushButton* _blockButton = nullptr;
+  QPointer<ConfirmDialog> _blockDialog;
   ControlTile* _reactionsTile = nullptr;
   ControlTile* _giftsTile = nullptr;
   ControlTile* _chatTile = nullptr;

@@ -25,6 +25,7 @@
 #include "play_tile.h"
 #include "pulse_effect.h"
 #include "screens/common/coming_soon.h"
+#include "screens/friends/friends_screen.h"
 #include "screens/game/ai_level_screen.h"
 #include "screens/game/game_screen.h"
 #include "screens/lobby/lobby_links.h"
@@ -137,16 +138,16 @@ void HomeScreen::play(PlayWay way) {
       openLobbyScreen(this, _session);
       break;
     case PlayWay::friend_:
-      showComingSoon(this, QStringLiteral("الأصدقاء"));
+      onTab(FriendsScreen::kSection);
       break;
   }
 }
 
 void HomeScreen::onTab(int index) {
   if (index <= 0 || index > 4) return;
-  // Friends, store and tournaments arrive with their own screens; until then they say so.
-  if (index != SettingsScreen::kSection) {
-    static const char* const kSoon[] = {"", "الأصدقاء", "المتجر", "البطولات"};
+  // The store and tournaments arrive with their own screens; until then they say so.
+  if (index != SettingsScreen::kSection && index != FriendsScreen::kSection) {
+    static const char* const kSoon[] = {"", "", "المتجر", "البطولات"};
     showComingSoon(this, QString::fromUtf8(kSoon[index]));
     return;
   }
@@ -155,7 +156,10 @@ void HomeScreen::onTab(int index) {
   _selectedTab = index;
   _refreshNav();
   _watchRoutes();
-  nav->push(new SettingsScreen);
+  if (index == FriendsScreen::kSection)
+    nav->push(new FriendsScreen(_session));
+  else
+    nav->push(new SettingsScreen);
 }
 
 void HomeScreen::_watchRoutes() {
