@@ -90,7 +90,8 @@ class MatchCard : public QAbstractButton {
       };
       title = cut(_names[0]) + sep + cut(_names[1]);
     }
-    const auto align = Qt::AlignRight | Qt::AlignVCenter;
+    // The start of a right-to-left line: the right edge, whatever the painter's direction.
+    const auto align = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
     if (_subtitle.isEmpty()) {
       p.drawText(text, align, title);
       return;
