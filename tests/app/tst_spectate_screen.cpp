@@ -175,12 +175,12 @@ class TstSpectateScreen : public QObject {
     s.show();
     feed(started());
     feed(typed("chat", {{"from", "a"}, {"text", "one"}}));
-    QTest::qWait(SpectateScreen::kBubbleMs / 2);
-    QVERIFY(s.bubbleMsLeft() <= SpectateScreen::kBubbleMs / 2 + 50);
+    // Polled, not slept: a loaded machine must not turn this into a race.
+    QTRY_VERIFY_WITH_TIMEOUT(s.bubbleMsLeft() < SpectateScreen::kBubbleMs / 2, 5000);
     feed(typed("chat", {{"from", "a"}, {"text", "two"}}));
     QVERIFY(s.bubble()->endsWith(QStringLiteral("two")));
     // The second line has its whole time of its own, then goes by itself.
-    QVERIFY(s.bubbleMsLeft() > SpectateScreen::kBubbleMs / 2 + 50);
+    QVERIFY(s.bubbleMsLeft() > SpectateScreen::kBubbleMs / 2);
     QTRY_VERIFY_WITH_TIMEOUT(!s.bubble(), 5000);
     QVERIFY(!s.watchView()->floatBubble()->isVisible());
   }
