@@ -61,6 +61,25 @@ const QList<QStringList>& migrations() {
       {
           "ALTER TABLE players ADD COLUMN avatar_thumb TEXT NOT NULL DEFAULT ''",
       },
+      {
+          // Accounts: a phone number owns one player. Passwords are argon2id strings, tokens and codes are
+          // kept only as SHA-256 hex, so a copy of the database opens no account.
+          "CREATE TABLE accounts (phone TEXT PRIMARY KEY, public_id TEXT NOT NULL UNIQUE,"
+          " username TEXT NOT NULL UNIQUE, pw_hash TEXT NOT NULL, created_at BIGINT NOT NULL)",
+          "CREATE TABLE account_tokens (token_hash TEXT PRIMARY KEY, phone TEXT NOT NULL,"
+          " created_at BIGINT NOT NULL)",
+          "CREATE INDEX account_tokens_phone ON account_tokens (phone)",
+          // Failed attempts per phone number or address ("phone:+222...", "addr:1.2.3.4"); survives restarts.
+          "CREATE TABLE auth_limits (limit_key TEXT PRIMARY KEY, failures INTEGER NOT NULL,"
+          " first_at BIGINT NOT NULL, locked_until BIGINT NOT NULL)",
+          // The SMS code being checked for a phone number, and the single-use tokens a checked code yields.
+          "CREATE TABLE phone_codes (phone TEXT PRIMARY KEY, code_hash TEXT NOT NULL,"
+          " expires_at BIGINT NOT NULL, tries INTEGER NOT NULL, sent_at BIGINT NOT NULL)",
+          "CREATE TABLE verify_tokens (token_hash TEXT PRIMARY KEY, phone TEXT NOT NULL,"
+          " expires_at BIGINT NOT NULL)",
+          // Set by an operator to reopen a player's gender choice at the next hello.
+          "ALTER TABLE players ADD COLUMN reset_gender INTEGER NOT NULL DEFAULT 0",
+      },
   };
   return m;
 }
