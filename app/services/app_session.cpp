@@ -1,6 +1,7 @@
 #include "services/app_session.h"
 
 #include <QNetworkInformation>
+#include <QPointer>
 
 #include "models/json_read.h"
 #include "models/wilaya.h"
@@ -213,4 +214,90 @@ bool AppSession::setFrame(const QString& frameId) {
   id.frame = frameId;
   _identityChanged(true);
   return true;
+}
+
+// ---- Account ------------------------------------------------------------------------------------------
+
+namespace {
+
+// The caller's `done`, called only while its context lives (a null context never stops it).
+AuthService::Done forCaller(QObject* context, AuthService::Done done) {
+  return [guarded = context != nullptr, guard = QPointer<QObject>(context),
+          done = std::move(done)](const AuthResult& r) {
+    if (done && (!guarded || guard)) done(r);
+  };
+}
+
+AuthResult failure(const QString& message) {
+  AuthResult r;
+  r.message = message;
+  return r;
+}
+
+}  // namespace
+
+bool AppSession::hasAccount() const {
+  return _identity && _identity->token && !_identity->token->isEmpty();
+}
+
+void AppSession::phoneAuth(const QString& idToken, const QString& password, QObject* context,
+                           AuthService::Done done) {
+  auto answer = forCaller(context, std::move(done));
+  if (!_identity) {
+    // Answered later, as every other outcome is.
+    QTimer::singleShot(0, this, [answer] { answer(failure(QStringLiteral("لم تُحمَّل الهوية بعد"))); });
+    return;
+  }
+  AuthService::phoneLogin(_identity->guestId, idToken, _identity->name, password, this,
+                          [this, answer](const AuthResult& r) {
+                            if (r.ok) _applyAuth(r);
+                            answer(r);
+                          });
+}
+
+void AppSession::loginWithPhone(const QString& phone, const QString& password, QObject* context,
+                                AuthService::Done done) {
+  AuthService::loginWithPhone(phone, password, this,
+                              [this, answer = forCaller(context, std::move(done))](const AuthResult& r) {
+                                if (r.ok) _applyAuth(r);
+                                answer(r);
+                              });
+}
+
+void AppSession::deleteAccount(const QString& password, QObject* context, AuthService::Done done) {
+  auto answer = forCaller(context, std::move(done));
+  if (!hasAccount()) {
+    QTimer::singleShot(0, this, [answer] { answer(failure(QStringLiteral("لست مسجّل الدخول"))); });
+    return;
+  }
+  AuthService::deleteAccount(password, *_identity->token, this, [this, answer](const AuthResult& r) {
+    if (r.ok) {
+      _clearAuthLocal();
+      _online.sendHello();
+      _online.getProfile();
+    }
+    answer(r);
+  });
+}
+
+void AppSession::logoutAccount() {
+  if (hasAccount()) AuthService::logout(*_identity->token);
+  _clearAuthLocal();
+  _online.sendHello();
+  _online.getProfile();
+}
+
+void AppSession::_applyAuth(const AuthResult& result) {
+  if (!_identity || !result.token || result.token->isEmpty() || !result.username) return;
+  _identity->token = result.token;
+  _identity->username = result.username;
+  // Kept for this run even if the store refuses it; the next start then asks the player to sign in again.
+  (void)_ids.saveAuth(*result.token, *result.username);
+  if (result.name && !result.name->trimmed().isEmpty()) {
+    if (const auto stored = _ids.saveName(*result.name)) _identity->name = *stored;
+  }
+  _online.sendHello();
+  _online.getProfile();
+  ++_identityRevision;
+  emit identityRevisionChanged(_identityRevision);
 }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "models/identity.h"
+#include "services/auth_service.h"
 #include "services/identity_service.h"
 #include "services/notifications_state.h"
 #include "services/online_service.h"
@@ -73,6 +74,18 @@ class AppSession : public QObject {
   bool setDungSkin(const QString& id);
   bool setFrame(const QString& id);
 
+  // Account operations. Each answers once through `done`, on the UI thread and only while `context`
+  // lives; what a success changes in the session happens even when the asking screen is gone.
+  // Creates or re-secures the account of a verified phone number and signs in with it.
+  void phoneAuth(const QString& idToken, const QString& password, QObject* context, AuthService::Done done);
+  void loginWithPhone(const QString& phone, const QString& password, QObject* context,
+                      AuthService::Done done);
+  // Deletes the signed-in account; this device goes on as a guest.
+  void deleteAccount(const QString& password, QObject* context, AuthService::Done done);
+  // Signs out here whatever the account service answers, or whether it answers at all.
+  void logoutAccount();
+  bool hasAccount() const;
+
  signals:
   void identityRevisionChanged(int revision);
 
@@ -80,6 +93,7 @@ class AppSession : public QObject {
   Identity& _ensureIdentity();
   void _handleIdentityMsg(const QJsonObject& message);
   void _trackMatch(const QJsonObject& message);
+  void _applyAuth(const AuthResult& result);
   void _clearAuthLocal();
   void _clearGenderLocal();
   void _identityChanged(bool tellServer);

@@ -1,6 +1,5 @@
 #include "identity_service.h"
 
-#include <QDateTime>
 #include <QRandomGenerator>
 
 #include "cosmetics_visuals.h"
@@ -89,10 +88,12 @@ bool PreferenceStore::write(const std::vector<Change>& changes) const {
 IdentityService::IdentityService(PreferenceStore store) : _store(std::move(store)) {}
 
 QString IdentityService::_generateGuestId() {
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  const quint32 random = QRandomGenerator::global()->generate();
-  return QStringLiteral("g_") + QString::number(now, 36) + QLatin1Char('_') +
-         QString::number(static_cast<qulonglong>(random), 36);
+  // The guest id alone enters a guest's player, so it must not be guessable: 128 bits from the system's
+  // secure generator rather than the time and an ordinary random number.
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  QByteArray bytes(reinterpret_cast<const char*>(words), sizeof words);
+  return QStringLiteral("g_") + QString::fromLatin1(bytes.toHex());
 }
 
 QString IdentityService::cleanName(const QString& name) {

@@ -88,7 +88,7 @@ class IdentityService {
   static QString defaultName(const QString& guestId);
 
  private:
-  // "g_", the time in milliseconds in base 36, "_", a random 32-bit number in base 36.
+  // "g_" and 32 lower-case hex digits: 128 bits from the system's secure generator.
   static QString _generateGuestId();
   bool _saveOptional(const QString& key, const std::optional<QString>& value) const;
 

@@ -1,6 +1,7 @@
 # Build settings of the server connection, included by app/CMakeLists.txt after tazra_app_lib exists.
 # The extra CA's PEM text is compiled in, so the client reads no file at run time.
 set(TAZRA_SERVER_HOST "localhost:8443" CACHE STRING "Game server host[:port] the client connects to")
+set(TAZRA_AUTH_HOST "" CACHE STRING "Account service host[:port]; empty: the game server host")
 set(TAZRA_EXTRA_CA_CERT "" CACHE FILEPATH "Extra trusted CA certificate (PEM) for a development server")
 
 # The text of a file as the body of one C string literal on one line (a macro cannot span the lines of a

@@ -62,19 +62,11 @@ class TstIdentityService : public QObject {
   }
 
   void freshStoreGetsGuestIdentity() {
-    const qint64 before = QDateTime::currentMSecsSinceEpoch();
     const Identity id = IdentityService(_store).load();
-    const qint64 after = QDateTime::currentMSecsSinceEpoch();
 
-    const auto match = QRegularExpression(QStringLiteral("^g_([0-9a-z]+)_([0-9a-z]+)$")).match(id.guestId);
-    QVERIFY2(match.hasMatch(), qPrintable(id.guestId));
-    bool ok = false;
-    const qint64 time = match.captured(1).toLongLong(&ok, 36);
-    QVERIFY(ok);
-    QVERIFY(time >= before && time <= after);
-    const qulonglong random = match.captured(2).toULongLong(&ok, 36);
-    QVERIFY(ok);
-    QVERIFY(random <= 0xFFFFFFFFull);
+    // 128 random bits: nothing in the id can be guessed from when it was made.
+    QVERIFY2(QRegularExpression(QStringLiteral("^g_[0-9a-f]{32}$")).match(id.guestId).hasMatch(),
+             qPrintable(id.guestId));
 
     QCOMPARE(id.name, QStringLiteral("ضيف") + id.guestId.right(4));
     QCOMPARE(stored(prefkeys::kGuestId).toString(), id.guestId);
