@@ -37,6 +37,10 @@ struct ServerConfig {
   int guessWindowMs = 60000;   // room password guesses are counted over this window
   int challengeGapMs = 30000;  // one challenge per friend per this long
 
+  // Abuse limits per address (an IPv4 address, or the /64 of an IPv6 one).
+  int guestsPerHour = 20;  // new guest players created
+  int connsPerAddr = 16;   // open WebSocket connections at once
+
   // Parses arguments (without the program name). On failure returns nothing and sets *error.
   static std::optional<ServerConfig> fromArgs(const QStringList& args, QString* error);
   static QString usage();
