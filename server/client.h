@@ -29,6 +29,7 @@ struct Client {
   QWebSocket* socket = nullptr;
   quint64 serial = 0;  // unique per connection, so late results can find it again (or not)
   QString publicId;    // empty until hello
+  QString address;     // ServerHub::addressKey of the peer: abuse limits count per address
   PublicFields pub;
   QString watching;        // game id being watched, or empty
   QSet<QString> blocking;  // public ids this player has blocked: their chat and reactions never arrive

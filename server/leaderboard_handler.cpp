@@ -1,22 +1,17 @@
 #include "leaderboard_handler.h"
 
-#include <QHash>
 #include <QJsonArray>
 
 #include "json_fields.h"
 #include "server_hub.h"
+#include "wilayas.h"
 
 LeaderboardHandler::LeaderboardHandler(ServerHub& hub) : _hub(hub) {
   hub.route("get_leaderboard", [this](Client* c, const QJsonObject& m) { _get(c, m); });
 }
 
 QString LeaderboardHandler::wilayaName(const QString& code) {
-  static const QHash<QString, QString> names = {
-      {"nkc", "نواكشوط"},  {"adr", "أدرار"},    {"dnb", "داخلت نواذيبو"}, {"inc", "إينشيري"},
-      {"tgt", "تكانت"},    {"brk", "البراكنة"}, {"trz", "الترارزة"},      {"asb", "العصابة"},
-      {"grg", "كوركول"},   {"gdm", "كيديماغا"}, {"hde", "الحوض الشرقي"},  {"hdg", "الحوض الغربي"},
-      {"trs", "تيرس زمور"}};
-  return names.value(code);
+  return wilayas::name(code);
 }
 
 void LeaderboardHandler::_get(Client* c, const QJsonObject& m) {

@@ -4,7 +4,32 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "database.h"
+#include "player_store.h"
 #include "server_hub.h"
+
+namespace {
+
+// Clears the player's gender and has the next welcome reopen the choice. SQLite runs in WAL mode, so this
+// works beside a running server on the same file.
+int resetGender(const ServerConfig& cfg, const QString& publicId) {
+  QString error;
+  const auto db = Database::open(cfg.db, cfg.dataDir, &error);
+  if (!db) {
+    QTextStream(stderr) << "tazra_server: " << error << "\n";
+    return 1;
+  }
+  PlayerStore store(*db);
+  if (!store.resetGender(publicId)) {
+    QTextStream(stderr) << "tazra_server: no player with public id " << publicId << "\n";
+    return 1;
+  }
+  QTextStream(stdout) << "gender of " << publicId
+                      << " cleared; the player's next connection is asked to choose again\n";
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -13,12 +38,23 @@ int main(int argc, char** argv) {
     QTextStream(stdout) << ServerConfig::usage();
     return 0;
   }
+  // An operator command rather than a setting: it runs on the database and exits without listening.
+  QString resetGenderOf;
+  if (const int ri = args.indexOf("--reset-gender"); ri >= 0) {
+    if (ri + 1 >= args.size()) {
+      QTextStream(stderr) << "tazra_server: --reset-gender wants a public id\n" << ServerConfig::usage();
+      return 2;
+    }
+    resetGenderOf = args[ri + 1].trimmed().toUpper();
+    args.remove(ri, 2);
+  }
   QString error;
   const auto cfg = ServerConfig::fromArgs(args, &error);
   if (!cfg) {
     QTextStream(stderr) << "tazra_server: " << error << "\n" << ServerConfig::usage();
     return 2;
   }
+  if (!resetGenderOf.isEmpty()) return resetGender(*cfg, resetGenderOf);
   // Thousands of players means thousands of sockets.
   rlimit lim{};
   if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {

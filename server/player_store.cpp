@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <cmath>
 
+#include "wilayas.h"
+
 namespace {
 
 const char* kPlayerColumns =
@@ -49,6 +51,14 @@ PlayerRecord readPlayer(const QSqlQuery& q) {
   return p;
 }
 
+QString validGender(const QString& g) {
+  return g == QLatin1String("male") || g == QLatin1String("female") ? g : QString();
+}
+
+QString validWilaya(const QString& code) {
+  return wilayas::isValid(code) ? code : QString();
+}
+
 QString newPublicId() {
   static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   QString id = "TZ-";
@@ -73,30 +83,76 @@ QJsonObject PlayerRecord::statsJson() const {
                      {"streak", streak}, {"bestStreak", bestStreak}, {"winRate", winRate}};
 }
 
-std::optional<PlayerRecord> PlayerStore::hello(const QString& guestId, const PublicFields& pub,
-                                               qint64 nowMs) {
+std::optional<PlayerRecord> PlayerStore::hello(const QString& guestId, const PublicFields& pub, qint64 nowMs,
+                                               bool* resetGender) {
+  if (resetGender) *resetGender = false;
   const QVariant existing = _db.scalar("SELECT public_id FROM players WHERE guest_id = ?", {guestId});
-  if (existing.isValid()) {
-    if (!_db.exec(
-            "UPDATE players SET name = ?, avatar = ?, title = ?, gender = ?, wilaya = ?, skin = ?,"
-            " frame = ?, last_seen = ?, avatar_thumb = CASE WHEN avatar = ? THEN avatar_thumb ELSE '' END"
-            " WHERE guest_id = ?",
-            {pub.name, pub.avatar, pub.title, pub.gender, pub.wilaya, pub.skin, pub.frame, nowMs, pub.avatar,
-             guestId}))
-      return std::nullopt;
-    return load(existing.toString());
-  }
+  if (existing.isValid()) return helloPlayer(existing.toString(), pub, nowMs, resetGender);
   const int season = this->season();
+  const QString gender = validGender(pub.gender), wilaya = validWilaya(pub.wilaya);
   for (int attempt = 0; attempt < 8; ++attempt) {
     const QString id = newPublicId();
     if (_db.scalar("SELECT 1 FROM players WHERE public_id = ?", {id}).isValid()) continue;
     if (_db.exec("INSERT INTO players (public_id, guest_id, name, avatar, title, gender, wilaya, skin, frame,"
                  " rank_season, created_at, last_seen) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {id, guestId, pub.name, pub.avatar, pub.title, pub.gender, pub.wilaya, pub.skin, pub.frame,
-                  season, nowMs, nowMs}))
+                 {id, guestId, pub.name, pub.avatar, pub.title, gender, wilaya, pub.skin, pub.frame, season,
+                  nowMs, nowMs}))
       return load(id);
   }
   return std::nullopt;
+}
+
+std::optional<PlayerRecord> PlayerStore::helloPlayer(const QString& publicId, const PublicFields& pub,
+                                                     qint64 nowMs, bool* resetGender) {
+  if (resetGender) *resetGender = false;
+  // One transaction, so an operator's reset landing between the two statements is not half applied.
+  Transaction tx(_db);
+  if (!tx.ok()) return std::nullopt;
+  QSqlQuery taken;
+  if (!_db.exec("UPDATE players SET reset_gender = 0 WHERE public_id = ? AND reset_gender <> 0", {publicId},
+                &taken))
+    return std::nullopt;
+  const bool reset = taken.numRowsAffected() > 0;
+  // The hello that learns of a reset still carries the old gender: it must not fill the reopened choice.
+  const QString gender = reset ? QString() : validGender(pub.gender);
+  QVariantList args{pub.name, pub.avatar, pub.title, gender, gender};
+  QString wilayaKeep;
+  for (const QString& code : wilayas::codes()) {
+    wilayaKeep += wilayaKeep.isEmpty() ? "?" : ", ?";
+    args << code;
+  }
+  args << validWilaya(pub.wilaya) << pub.skin << pub.frame << nowMs << pub.avatar << publicId;
+  QSqlQuery upd;
+  if (!_db.exec(QString("UPDATE players SET name = ?, avatar = ?, title = ?,"
+                        " gender = CASE WHEN gender = '' AND ? <> '' THEN ? ELSE gender END,"
+                        " wilaya = CASE WHEN wilaya IN (%1) THEN wilaya ELSE ? END, skin = ?, frame = ?,"
+                        " last_seen = ?, avatar_thumb = CASE WHEN avatar = ? THEN avatar_thumb ELSE '' END"
+                        " WHERE public_id = ?")
+                    .arg(wilayaKeep),
+                args, &upd) ||
+      upd.numRowsAffected() != 1 || !tx.commit())
+    return std::nullopt;
+  if (resetGender) *resetGender = reset;
+  return load(publicId);
+}
+
+bool PlayerStore::guestExists(const QString& guestId) {
+  return _db.scalar("SELECT 1 FROM players WHERE guest_id = ?", {guestId}).isValid();
+}
+
+QString PlayerStore::accountPlayer(const QString& tokenHash) {
+  return _db
+      .scalar(
+          "SELECT p.public_id FROM account_tokens t JOIN accounts a ON a.phone = t.phone"
+          " JOIN players p ON p.public_id = a.public_id WHERE t.token_hash = ?",
+          {tokenHash})
+      .toString();
+}
+
+bool PlayerStore::resetGender(const QString& publicId) {
+  QSqlQuery q;
+  return _db.exec("UPDATE players SET gender = '', reset_gender = 1 WHERE public_id = ?", {publicId}, &q) &&
+         q.numRowsAffected() == 1;
 }
 
 bool PlayerStore::setAvatarThumb(const QString& publicId, const QString& avatar, const QString& thumb) {

@@ -83,8 +83,22 @@ class PlayerStore {
  public:
   explicit PlayerStore(Database& db) : _db(db) {}
 
-  // Creates or updates the player of a guest id; nothing on a storage failure.
-  std::optional<PlayerRecord> hello(const QString& guestId, const PublicFields& pub, qint64 nowMs);
+  // Creates or updates the player of a guest id; nothing on a storage failure. Gender and wilaya are set
+  // once: a stored value stays, and only "male"/"female" and known wilaya codes are taken. *resetGender
+  // (when given) tells whether an operator had reopened the gender choice; that hello's gender is then
+  // ignored and the flag cleared, so the player's next choice is the one kept.
+  std::optional<PlayerRecord> hello(const QString& guestId, const PublicFields& pub, qint64 nowMs,
+                                    bool* resetGender = nullptr);
+  // The same for a player known by its public id (an account's); nothing when there is no such player.
+  std::optional<PlayerRecord> helloPlayer(const QString& publicId, const PublicFields& pub, qint64 nowMs,
+                                          bool* resetGender = nullptr);
+  bool guestExists(const QString& guestId);
+  // The public id of the account player whose token has this SHA-256 (lower-case hex); empty when the token
+  // is unknown or revoked.
+  QString accountPlayer(const QString& tokenHash);
+  // Operator command: clears the gender and asks the client to offer the choice again. False when there is
+  // no such player or storage failed.
+  bool resetGender(const QString& publicId);
   std::optional<PlayerRecord> load(const QString& publicId);
   // Stores the thumbnail made from `avatar`, unless the player's avatar has changed since.
   bool setAvatarThumb(const QString& publicId, const QString& avatar, const QString& thumb);

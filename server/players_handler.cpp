@@ -1,5 +1,6 @@
 #include "players_handler.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QJsonArray>
 
@@ -7,6 +8,7 @@
 #include "games_handler.h"
 #include "json_fields.h"
 #include "leaderboard_handler.h"
+#include "player_store.h"
 #include "server_hub.h"
 
 namespace {
@@ -14,6 +16,14 @@ namespace {
 constexpr int kMaxName = 20;
 constexpr int kMaxAvatar = 12000;     // a small JPEG in Base64; frames are capped at 16 KiB anyway
 constexpr int kMaxThumbsQueued = 64;  // beyond this a thumbnail waits for the player's next hello
+constexpr int kMaxToken = 256;        // account tokens are 64 hex characters; longer ones are not looked up
+constexpr qint64 kGuestWindowMs = 3600 * 1000;
+const QString kTooManyGuestsText =
+    QStringLiteral("أُنشئ عدد كبير من اللاعبين الجدد من شبكتك — حاول مجدداً بعد ساعة");
+
+QString sha256Hex(const QString& text) {
+  return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
 
 // An optional string member: the value when valid, empty when absent or unusable.
 QString optionalToken(const QJsonObject& m, const char* key, int maxLen) {
@@ -61,6 +71,8 @@ void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
   if (!guestId || guestId->isEmpty()) return;
   for (const QChar ch : *guestId)
     if (!(ch.isLetterOrNumber() && ch.unicode() < 128) && ch != '_' && ch != '-') return;
+  // Players linked to an account were moved to "acct_..." guest ids: only the account's token enters them.
+  if (guestId->startsWith(QLatin1String("acct_"))) return;
 
   PublicFields pub;
   // Names longer than the client allows are cut rather than refused, so an old client still gets in.
@@ -76,7 +88,30 @@ void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
   pub.skin = optionalToken(m, "skin", 80);
   pub.frame = optionalToken(m, "frame", 40);
 
-  const auto rec = _hub.players().hello(*guestId, pub, ServerHub::now());
+  PlayerStore& store = _hub.players();
+  const qint64 now = ServerHub::now();
+  QString accountId;
+  bool authInvalid = false;
+  const QString token = m.value("token").toString();
+  if (!token.isEmpty()) {
+    if (token.size() <= kMaxToken) accountId = store.accountPlayer(sha256Hex(token));
+    authInvalid = accountId.isEmpty();
+  }
+  bool resetGender = false;
+  std::optional<PlayerRecord> rec;
+  if (!accountId.isEmpty()) {
+    rec = store.helloPlayer(accountId, pub, now, &resetGender);
+  } else {
+    const bool known = store.guestExists(*guestId);
+    if (!known && !_mayCreateGuest(c->address, now)) {
+      _hub.send(c, QJsonObject{{"type", "error"}, {"message", kTooManyGuestsText}});
+      _hub.closeWith(c, ServerHub::kCloseTooManyGuests,
+                     QStringLiteral("too many new players from this address"));
+      return;
+    }
+    rec = store.hello(*guestId, pub, now, &resetGender);
+    if (rec && !known) _newGuests[c->address].append(now);
+  }
   if (!rec) return;
   c->pub = rec->pub;
   const bool newConnection = _hub.bind(c, rec->publicId);
@@ -84,11 +119,27 @@ void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
     const QStringList blocked = _hub.social().blockedBy(rec->publicId);
     c->blocking = QSet<QString>(blocked.begin(), blocked.end());
   }
-  _hub.send(c, QJsonObject{{"type", "welcome"}, {"publicId", rec->publicId}});
+  QJsonObject welcome{{"type", "welcome"}, {"publicId", rec->publicId}};
+  if (authInvalid) welcome["authInvalid"] = true;
+  if (resetGender) welcome["resetGender"] = true;
+  _hub.send(c, welcome);
   if (rec->pub.avatarThumb.isEmpty() && !rec->pub.avatar.isEmpty())
     _makeThumb(rec->publicId, rec->pub.avatar);
   // The client says hello again whenever its name or looks change; only a new connection is a return.
   if (newConnection) _hub.games().resume(c);
+}
+
+bool PlayersHandler::_mayCreateGuest(const QString& address, qint64 now) {
+  // Forget what left the window, everywhere now and then so the table does not grow without end.
+  auto prune = [now](QList<qint64>& times) {
+    times.removeIf([now](qint64 t) { return now - t >= kGuestWindowMs; });
+    return times.isEmpty();
+  };
+  if (_newGuests.size() > 4096) _newGuests.removeIf([&](auto it) { return prune(it.value()); });
+  const auto it = _newGuests.find(address);
+  if (it == _newGuests.end()) return _hub.config().guestsPerHour > 0;
+  prune(*it);
+  return it->size() < _hub.config().guestsPerHour;
 }
 
 QJsonObject PlayersHandler::profile(const QString& publicId) {

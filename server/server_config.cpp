@@ -23,8 +23,9 @@ QString ServerConfig::usage() {
       "                    [--grace-ms N] [--move-second-ms N] [--move-slack-ms N] [--room-idle-ms N]\n"
       "                    [--season-days N] [--rate-burst N] [--rate-per-second N] [--downloads-dir DIR]\n"
       "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n"
-      "                    [--challenge-gap-ms N] [--sms-outbox FILE | --sms-gateway https://...]\n"
-      "                    [--code-ttl-ms N] [--verify-ttl-ms N]\n"
+      "                    [--challenge-gap-ms N] [--guests-per-hour N] [--conns-per-addr N]\n"
+      "                    [--sms-outbox FILE | --sms-gateway https://...] [--code-ttl-ms N] [--verify-ttl-ms N]\n"
+      "       tazra_server --reset-gender PUBLIC_ID [--config FILE] [--db ...] [--data-dir DIR]\n"
       "The SMS gateway's key comes from \"sms-gateway-key\" in the config file or TAZRA_SMS_KEY.\n");
 }
 
@@ -81,6 +82,10 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
     if (!toInt(value, 0, 3600000, &challengeGapMs)) return *error = "--challenge-gap-ms out of range", false;
   } else if (key == "guess-window-ms") {
     if (!toInt(value, 10, 3600000, &guessWindowMs)) return *error = "--guess-window-ms out of range", false;
+  } else if (key == "guests-per-hour") {
+    if (!toInt(value, 0, 1000000, &guestsPerHour)) return *error = "--guests-per-hour out of range", false;
+  } else if (key == "conns-per-addr") {
+    if (!toInt(value, 1, 1000000, &connsPerAddr)) return *error = "--conns-per-addr out of range", false;
   } else if (key == "rate-burst") {
     if (!toInt(value, 1, 100000, &rateBurst)) return *error = "--rate-burst out of range", false;
   } else if (key == "rate-per-second") {

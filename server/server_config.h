@@ -44,6 +44,9 @@ struct ServerConfig {
   // Test knobs: the life of an SMS code and of a verification token.
   int codeTtlMs = 10 * 60 * 1000;
   int verifyTtlMs = 10 * 60 * 1000;
+  // Abuse limits per address (an IPv4 address, or the /64 of an IPv6 one).
+  int guestsPerHour = 20;  // new guest players created
+  int connsPerAddr = 16;   // open WebSocket connections at once
 
   // Parses arguments (without the program name). On failure returns nothing and sets *error.
   static std::optional<ServerConfig> fromArgs(const QStringList& args, QString* error);

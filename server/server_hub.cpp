@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -117,10 +118,23 @@ void ServerHub::_onNewConnection() {
       s->deleteLater();
       continue;
     }
+    const QString address = addressKey(s->peerAddress());
+    int& open = _perAddress[address];
+    if (open >= _cfg.connsPerAddr) {
+      qInfo("refusing connection from %s: too many connections", qPrintable(address));
+      // The socket lives until the close handshake ends, so the peer reads the code and reason.
+      connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
+      QTimer::singleShot(5000, s, [s] { s->abort(); });
+      s->close(QWebSocketProtocol::CloseCode(kCloseTooManyConnections),
+               QStringLiteral("too many connections from this address"));
+      continue;
+    }
+    ++open;
     s->setMaxAllowedIncomingMessageSize(kSocketLimit);
     s->setMaxAllowedIncomingFrameSize(kSocketLimit);
     auto* c = new Client;
     c->socket = s;
+    c->address = address;
     c->serial = ++_nextSerial;
     c->lastHeardMs = now();
     _clients.insert(s, c);
@@ -191,10 +205,23 @@ void ServerHub::_garbage(Client* c) {
 }
 
 void ServerHub::_drop(Client* c, const char* why) {
+  closeWith(c, QWebSocketProtocol::CloseCodePolicyViolated, QString::fromLatin1(why));
+}
+
+void ServerHub::closeWith(Client* c, int code, const QString& reason) {
   if (c->closing) return;
   c->closing = true;
-  qInfo("dropping connection %s: %s", qPrintable(c->publicId), why);
-  c->socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QString::fromLatin1(why));
+  qInfo("dropping connection %s: %s", qPrintable(c->publicId), qPrintable(reason));
+  c->socket->close(QWebSocketProtocol::CloseCode(code), reason);
+}
+
+QString ServerHub::addressKey(const QHostAddress& a) {
+  bool v4 = false;
+  const quint32 ip4 = a.toIPv4Address(&v4);
+  if (v4) return QHostAddress(ip4).toString();
+  Q_IPV6ADDR b = a.toIPv6Address();
+  for (int i = 8; i < 16; ++i) b[i] = 0;
+  return QHostAddress(b).toString() + "/64";
 }
 
 void ServerHub::send(Client* c, const QJsonObject& msg) {
@@ -234,6 +261,7 @@ bool ServerHub::bind(Client* c, const QString& publicId) {
 void ServerHub::_gone(Client* c) {
   if (!_clients.remove(c->socket)) return;
   _bySerial.remove(c->serial);
+  if (auto it = _perAddress.find(c->address); it != _perAddress.end() && --*it <= 0) _perAddress.erase(it);
   _games->spectatorGone(c);
   if (c->ready() && _online.value(c->publicId) == c) {
     _online.remove(c->publicId);

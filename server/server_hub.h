@@ -3,6 +3,7 @@
 // Handlers register the message types they answer; the hub validates frames and routes them.
 
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QObject>
 #include <QTimer>
@@ -30,6 +31,10 @@ class ServerHub : public QObject {
  public:
   using Route = std::function<void(Client*, const QJsonObject&)>;
 
+  // WebSocket close codes of the abuse limits, with a reason text.
+  static constexpr int kCloseTooManyGuests = 4001;       // "too many new players from this address"
+  static constexpr int kCloseTooManyConnections = 4002;  // "too many connections from this address"
+
   explicit ServerHub(ServerConfig cfg, QObject* parent = nullptr);
   ~ServerHub() override;
 
@@ -49,6 +54,11 @@ class ServerHub : public QObject {
   // Makes `c` the player's connection, closing an older one. False when it already was.
   bool bind(Client* c, const QString& publicId);
   int connectionCount() const { return int(_clients.size()); }
+  // Closes the connection with a close code and reason; it takes no more requests.
+  void closeWith(Client* c, int code, const QString& reason);
+  // What the per-address limits count by: the IPv4 address, or the /64 of an IPv6 address (one subscriber
+  // usually holds a whole /64).
+  static QString addressKey(const QHostAddress& a);
 
   const ServerConfig& config() const { return _cfg; }
   Database& db() { return *_db; }
@@ -77,6 +87,7 @@ class ServerHub : public QObject {
   QHash<QWebSocket*, Client*> _clients;
   QHash<QString, Client*> _online;
   QHash<quint64, Client*> _bySerial;
+  QHash<QString, int> _perAddress;  // open connections by addressKey
   QHash<QString, Route> _routes;
   std::unique_ptr<PlayersHandler> _playersHandler;
   std::unique_ptr<MatchmakingHandler> _matchmaking;

@@ -74,7 +74,9 @@ class RealServer {
     _proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _proc->start(bin, QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--cert",
                                   _tls.certPath, "--key", _tls.keyPath, "--db",
-                                  "sqlite:" + _data.filePath("tazra.db"), "--data-dir", _data.path()} +
+                                  "sqlite:" + _data.filePath("tazra.db"), "--data-dir", _data.path(),
+                                  // every test client comes from 127.0.0.1
+                                  "--guests-per-hour", "1000000", "--conns-per-addr", "1000000"} +
                           _extraArgs);
     if (!_proc->waitForStarted(10000)) {
       _error = _proc->errorString();

@@ -66,6 +66,9 @@ TestServer::TestServer(const QString& db) {
   cfg.moveSecondMs = 20;  // a 15-second clock lasts 300 ms
   cfg.moveSlackMs = 0;
   cfg.graceMs = 400;
+  // Every test client comes from 127.0.0.1; the tests of these limits lower them again.
+  cfg.guestsPerHour = 1000000;
+  cfg.connsPerAddr = 1000000;
 }
 
 TestServer::~TestServer() = default;
@@ -81,8 +84,10 @@ bool TestServer::start() {
 }
 
 TestClient::TestClient() {
-  connect(&_ws, &QWebSocket::textMessageReceived, this,
-          [this](const QString& t) { _inbox.append(QJsonDocument::fromJson(t.toUtf8()).object()); });
+  connect(&_ws, &QWebSocket::textMessageReceived, this, [this](const QString& t) {
+    _received.append(t);
+    _inbox.append(QJsonDocument::fromJson(t.toUtf8()).object());
+  });
 }
 
 bool TestClient::open(quint16 port, const QString& path) {

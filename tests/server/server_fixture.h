@@ -65,7 +65,12 @@ class TestClient : public QObject {
   // Hands what was sent to the network, so an abort right after it still delivers it.
   void flush() { _ws.flush(); }
   bool isOpen() const { return _ws.state() == QAbstractSocket::ConnectedState; }
+  // The close code and reason the server sent, once closed.
+  int closeCode() const { return int(_ws.closeCode()); }
+  QString closeReason() const { return _ws.closeReason(); }
   QList<QJsonObject>& inbox() { return _inbox; }
+  // Every text frame received since opening, as sent, consumed or not.
+  const QStringList& received() const { return _received; }
 
   QString publicId;
 
@@ -73,6 +78,7 @@ class TestClient : public QObject {
   void _pump(int ms);
   QWebSocket _ws;
   QList<QJsonObject> _inbox;
+  QStringList _received;
 };
 
 // One player's view of a game, kept from the messages it receives.
