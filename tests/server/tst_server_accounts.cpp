@@ -203,6 +203,40 @@ class TstServerAccounts : public QObject {
     QCOMPARE(a.error(), QString("phone_auth_disabled"));
   }
 
+  void unsentCodeNeedsNoPause() {
+    _server.reset();
+    _server = std::make_unique<TestServer>();
+    _server->cfg.smsOutbox = _tmp.filePath("no-such-folder/outbox.jsonl");
+    QVERIFY(_server->start());
+    for (int i = 0; i < 2; ++i) {
+      const Answer a = post(port(), "send-code", {{"phone", "+22212345678"}});
+      QCOMPARE(a.status, 400);
+      QCOMPARE(a.error(), QString("sms_failed"));
+    }
+  }
+
+  // The gateway's key never comes from the command line, which every local user can read.
+  void gatewayKeyOnlyFromFileOrEnvironment() {
+    QString error;
+    QVERIFY(!ServerConfig::fromArgs({"--sms-gateway-key", "k"}, &error));
+    QVERIFY(!ServerConfig::fromArgs({"--sms-gateway", "http://sms.example/send"}, &error));
+    const QString file = _tmp.filePath("gateway.conf");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("sms-gateway = https://sms.example/send\nsms-gateway-key = from-file\n");
+    f.close();
+    qunsetenv("TAZRA_SMS_KEY");
+    auto cfg = ServerConfig::fromArgs({"--config", file}, &error);
+    QVERIFY(cfg);
+    QCOMPARE(cfg->smsGatewayKey, QByteArray("from-file"));
+    qputenv("TAZRA_SMS_KEY", "from-env");
+    cfg = ServerConfig::fromArgs({"--sms-gateway", "https://sms.example/send"}, &error);
+    qunsetenv("TAZRA_SMS_KEY");
+    QVERIFY(cfg);
+    QCOMPARE(cfg->smsGatewayKey, QByteArray("from-env"));
+    QCOMPARE(cfg->smsGateway, QString("https://sms.example/send"));
+  }
+
   void codesOnePerMinuteAndFiveTries() {
     _server.reset();
     _server = std::make_unique<TestServer>();
