@@ -24,7 +24,8 @@ QString ServerConfig::usage() {
       "                    [--season-days N] [--rate-burst N] [--rate-per-second N] [--downloads-dir DIR]\n"
       "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n"
       "                    [--challenge-gap-ms N] [--guests-per-hour N] [--conns-per-addr N]\n"
-      "                    [--sms-outbox FILE | --sms-gateway https://...] [--code-ttl-ms N] [--verify-ttl-ms N]\n"
+      "                    [--sms-outbox FILE | --sms-gateway https://...]\n"
+      "                    [--code-ttl-ms N] [--verify-ttl-ms N] [--code-gap-ms N]\n"
       "       tazra_server --reset-gender PUBLIC_ID [--config FILE] [--db ...] [--data-dir DIR]\n"
       "The SMS gateway's key comes from \"sms-gateway-key\" in the config file or TAZRA_SMS_KEY.\n");
 }
@@ -102,6 +103,8 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
     smsGatewayKey = value.toUtf8();
   } else if (key == "code-ttl-ms") {
     if (!toInt(value, 100, 3600000, &codeTtlMs)) return *error = "--code-ttl-ms out of range", false;
+  } else if (key == "code-gap-ms") {
+    if (!toInt(value, 0, 3600000, &codeGapMs)) return *error = "--code-gap-ms out of range", false;
   } else if (key == "verify-ttl-ms") {
     if (!toInt(value, 100, 3600000, &verifyTtlMs)) return *error = "--verify-ttl-ms out of range", false;
   } else {

@@ -41,9 +41,10 @@ struct ServerConfig {
   QString smsOutbox;         // a file that gets one JSON line per message (development and tests)
   QString smsGateway;        // an https:// address that takes {"to","text"}
   QByteArray smsGatewayKey;  // its bearer key: only from the config file or TAZRA_SMS_KEY, never an option
-  // Test knobs: the life of an SMS code and of a verification token.
+  // Test knobs: the life of an SMS code and of a verification token, the pause between two codes.
   int codeTtlMs = 10 * 60 * 1000;
   int verifyTtlMs = 10 * 60 * 1000;
+  int codeGapMs = 60 * 1000;
   // Abuse limits per address (an IPv4 address, or the /64 of an IPv6 one).
   int guestsPerHour = 20;  // new guest players created
   int connsPerAddr = 16;   // open WebSocket connections at once

@@ -13,7 +13,6 @@ namespace {
 constexpr int kMinPassword = 6;
 constexpr int kMaxPassword = 128;
 constexpr int kMaxName = 20;
-constexpr qint64 kCodeGapMs = 60 * 1000;  // one SMS per phone per minute
 constexpr int kCodeTries = 5;
 // Hashing jobs beyond this many are refused instead of queued, so a flood cannot pile up work.
 constexpr int kMaxWaiting = 32;
@@ -68,7 +67,8 @@ AccountService::AccountService(Database& db, PlayerStore& players, const ServerC
       _limits(db),
       _sms(SmsSender::fromConfig(cfg)),
       _codeTtlMs(cfg.codeTtlMs),
-      _verifyTtlMs(cfg.verifyTtlMs) {
+      _verifyTtlMs(cfg.verifyTtlMs),
+      _codeGapMs(cfg.codeGapMs) {
   auth_crypto::ready();
   // One hash at a time: each takes 19 MiB and a core, and the loop keeps the other core.
   _pool.setMaxThreadCount(1);
@@ -248,14 +248,14 @@ void AccountService::_sendCode(const QJsonObject& m, const QString& peer, Reply 
   if (!isPhone(*phone)) return fail(reply, QStringLiteral("bad_phone"));
   if (_locked(*phone, peer)) return fail(reply, QStringLiteral("too_many_attempts"));
   const qint64 t = now();
-  if (const auto old = _store.code(*phone); old && t - old->sentAt < kCodeGapMs) {
-    const qint64 waitMs = old->sentAt + kCodeGapMs - t;
+  if (const auto old = _store.code(*phone); old && t - old->sentAt < _codeGapMs) {
+    const qint64 waitMs = old->sentAt + _codeGapMs - t;
     return fail(reply, QStringLiteral("too_soon"), {{"retryIn", int((waitMs + 999) / 1000)}});
   }
   const QString code = auth_crypto::sixDigitCode();
   if (!_store.putCode(*phone, auth_crypto::sha256Hex(code), t + _codeTtlMs, t))
     return fail(reply, QStringLiteral("server_error"));
-  const int expiresIn = _codeTtlMs / 1000;
+  const int expiresIn = (_codeTtlMs + 999) / 1000;
   _sms->send(*phone, QStringLiteral("رمز التحقق في تازرا: ") + code,
              [this, phone = *phone, expiresIn, reply](bool sent) {
                if (!sent) {
