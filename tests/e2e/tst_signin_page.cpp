@@ -1,7 +1,8 @@
 // The account service's sign-in page in a real chromium against the real tazra_server: the page sends the
 // code, the code is read from the server's SMS outbox and typed, and the browser lands on the callback on
 // the loopback interface with the program's state and a verification token that registers an account.
-// A page opened with a link the program could not have made shows an error and never calls back.
+// A page opened with a link the program could not have made shows an error and never calls back, and a
+// server that cannot send SMS is reported in words.
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -104,6 +105,21 @@ class TstSigninPage : public QObject {
     QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(QStringLiteral("INVALID رابط غير صالح")), qPrintable(r.out));
     QVERIFY(_receiver.targets.isEmpty());
+  }
+
+  // A server with no way to send SMS: the page says so in the player's words and goes no further.
+  void saysWhenPhoneSigninIsOff() {
+    online_test::RealServer bare(_tls);
+    QVERIFY2(bare.start(), qPrintable(bare.error()));
+    const QString url = QStringLiteral("https://127.0.0.1:%1/tazra-signin.html?port=%2&state=%3")
+                            .arg(bare.port())
+                            .arg(_receiver.port())
+                            .arg(randomState()) +
+                        "&phone=%2B22236000004";
+    const FlowResult r = runFlow(url, outbox(), _tls.certPath, {"--expect-send-error"}, "phone-signin-off");
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out.trimmed(), QStringLiteral("SEND_ERROR الدخول بالهاتف غير متاح حالياً"));
+    QVERIFY(_receiver.targets.filter(QRegularExpression("^/cb[?]")).isEmpty());
   }
 
   void cleanupTestCase() { _server.reset(); }

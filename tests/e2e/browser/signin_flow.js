@@ -4,16 +4,17 @@
 // callback on the loopback interface.
 //
 //   node signin_flow.js URL OUTBOX [SHOTS] [--cert PEM] [--phone +222...] [--wrong-first] [--expect-invalid]
-//                        [--desktop-first]
+//                        [--expect-send-error] [--desktop-first]
 //
 // --cert: the server's certificate; only that one certificate is trusted (by its public key), the
 //   browser's certificate checks stay on for everything else.
 // --wrong-first: type a wrong code first and require the page's wrong-code message before the right one.
 // --expect-invalid: the page must show its invalid-link error and offer nothing to type.
+// --expect-send-error: sending the code must fail; the page's message is printed.
 // --desktop-first: the page opens at desktop size rather than phone size.
 // SHOTS: a folder for screenshots of each step at phone and desktop sizes (the moment between the
 //   verification and the hand-over only at the size the page opened with).
-// Prints "CALLBACK <url>" or "INVALID <text>" on success; any failure exits with status 1.
+// Prints "CALLBACK <url>", "INVALID <text>" or "SEND_ERROR <text>" on success; any failure exits with status 1.
 "use strict";
 
 const crypto = require("crypto");
@@ -37,6 +38,7 @@ function parseArgs(argv) {
     else if (a === "--phone") opts.phone = argv[++i] || "";
     else if (a === "--wrong-first") opts.wrongFirst = true;
     else if (a === "--expect-invalid") opts.expectInvalid = true;
+    else if (a === "--expect-send-error") opts.expectSendError = true;
     else if (a === "--desktop-first") sizes.reverse();
     else if (a.startsWith("--")) throw new Error("unknown option " + a);
     else opts.positional.push(a);
@@ -161,6 +163,12 @@ async function main() {
 
     const seen = outboxLines(opts.outbox).length;
     await page.click("#send");
+    if (opts.expectSendError) {
+      await page.waitForSelector("#phone-error", { visible: true });
+      await shot("send-error");
+      console.log("SEND_ERROR " + (await visibleText(page, "#phone-error")));
+      return;
+    }
     await page.waitForSelector("#code", { visible: true });
     const phone = await page.$eval("#code-phone", (e) => e.textContent);
     const code = await waitForCode(opts.outbox, seen, phone);
