@@ -217,6 +217,7 @@
       return;
     }
     show(errorBox, errorText(answer));
+    (fromCodeStep ? el.code : el.phone).focus();
   }
 
   async function checkCode() {
