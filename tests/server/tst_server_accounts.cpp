@@ -9,6 +9,9 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
+#include <QSslKey>
+#include <QSslServer>
 #include <QSslSocket>
 #include <QtTest>
 
@@ -213,6 +216,65 @@ class TstServerAccounts : public QObject {
       QCOMPARE(a.status, 400);
       QCOMPARE(a.error(), QString("sms_failed"));
     }
+  }
+
+  // The gateway gets the number and the text with the key; a refusal is "sms_failed".
+  void gatewaySends() {
+    const TestPki& pki = TestPki::instance();
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(saved); });
+    QSslConfiguration trusting = saved;
+    trusting.setCaCertificates(saved.caCertificates() + QSslCertificate::fromPath(pki.caFile));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    QSslServer gateway;
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setLocalCertificateChain(QSslCertificate::fromPath(pki.certFile));
+    QFile keyFile(pki.keyFile);
+    QVERIFY(keyFile.open(QIODevice::ReadOnly));
+    ssl.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    gateway.setSslConfiguration(ssl);
+    QVERIFY(gateway.listen(QHostAddress::LocalHost, 0));
+    QList<QByteArray> requests;
+    QByteArray answer = "200 OK";
+    connect(&gateway, &QTcpServer::pendingConnectionAvailable, this, [&] {
+      while (QTcpSocket* s = gateway.nextPendingConnection()) {
+        auto buf = std::make_shared<QByteArray>();
+        connect(s, &QTcpSocket::readyRead, s, [&, s, buf] {
+          *buf += s->readAll();
+          const qsizetype end = buf->indexOf("\r\n\r\n");
+          const QByteArray lower = buf->toLower();
+          const qsizetype at = lower.indexOf("content-length:");
+          if (end < 0 || at < 0) return;
+          const int length = lower.mid(at + 15, lower.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+          if (buf->size() < end + 4 + length) return;
+          requests.append(*buf);
+          s->write("HTTP/1.1 " + answer + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+          s->disconnectFromHost();
+        });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      }
+    });
+
+    _server.reset();
+    _server = std::make_unique<TestServer>();
+    _server->cfg.smsGateway = QString("https://127.0.0.1:%1/send").arg(gateway.serverPort());
+    _server->cfg.smsGatewayKey = "test-key";
+    _server->cfg.codeGapMs = 0;
+    QVERIFY(_server->start());
+    QCOMPARE(post(port(), "send-code", {{"phone", "+22212345678"}}).status, 200);
+    QCOMPARE(requests.size(), 1);
+    const QByteArray req = requests.first();
+    QVERIFY(req.startsWith("POST /send HTTP/1.1\r\n"));
+    QVERIFY(req.contains("\r\nAuthorization: Bearer test-key\r\n"));
+    const QJsonObject sent = QJsonDocument::fromJson(req.mid(req.indexOf("\r\n\r\n") + 4)).object();
+    QCOMPARE(sent.value("to").toString(), QString("+22212345678"));
+    QVERIFY(QRegularExpression("^رمز التحقق في تازرا: [0-9]{6}$")
+                .match(sent.value("text").toString())
+                .hasMatch());
+
+    answer = "500 Internal Server Error";
+    QCOMPARE(post(port(), "send-code", {{"phone", "+22212345678"}}).error(), QString("sms_failed"));
   }
 
   // The gateway's key never comes from the command line, which every local user can read.
