@@ -125,6 +125,28 @@ class TstServerAccountTransport : public QObject {
     QCOMPARE(request(port(), "GET", "/tazra-auth/login").status, 405);
   }
 
+  // A hash finishes after its peer hung up: the answer is dropped and the server goes on.
+  void answerAfterPeerLeft() {
+    const QByteArray body = R"({"phone":"+22212345678","password":"secret1"})";
+    QSslSocket s;
+    s.setSslConfiguration(trustingTestCa());
+    QEventLoop loop;
+    QObject::connect(&s, &QSslSocket::encrypted, [&] {
+      s.write("POST /tazra-auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+              QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    });
+    QObject::connect(&s, &QSslSocket::encryptedBytesWritten, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port());
+    loop.exec();
+    QTest::qWait(50);  // lets the server read the request before the peer goes
+    s.abort();
+    // Hashes run one at a time, so this answer comes after the dropped one.
+    const Answer a = post(port(), "login", {{"phone", "+22212345678"}, {"password", "secret1"}});
+    QCOMPARE(a.status, 400);
+    QCOMPARE(a.error(), QString("wrong_credentials"));
+  }
+
   void signinFiles_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("resource");
