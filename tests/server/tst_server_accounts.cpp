@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "account_http.h"
+#include "pg_cluster.h"
 
 class TstServerAccounts : public QObject {
   Q_OBJECT
@@ -345,6 +346,34 @@ class TstServerAccounts : public QObject {
     const Answer again = registerPhone(phone, "g9", "secret9");
     QCOMPARE(again.status, 200);
     QVERIFY(again.body.value("publicId").toString() != player);
+  }
+
+  // The same statements on PostgreSQL: account, new password, lock, deletion.
+  void onPostgres() {
+    PgCluster pg;
+    QString why;
+    if (!pg.start(&why)) QSKIP(qPrintable(why));
+    QVERIFY(startServer(pg.newDatabase("accounts")));
+    const QString phone = "+22212345678";
+    const Answer made = registerPhone(phone, "g1", "secret1");
+    QCOMPARE(made.status, 200);
+    const Answer reset = registerPhone(phone, "g2", "secret2");
+    QCOMPARE(reset.body.value("publicId"), made.body.value("publicId"));
+    QCOMPARE(post(port(), "delete-account", {{"token", made.body.value("token")}, {"password", "secret2"}})
+                 .error(),
+             QString("unauthorized"));
+    QCOMPARE(post(port(), "delete-account", {{"token", reset.body.value("token")}, {"password", "secret2"}})
+                 .status,
+             200);
+    QCOMPARE(dbValue("SELECT name FROM players WHERE public_id = ?", {made.body.value("publicId").toString()})
+                 .toString(),
+             QString("ضيف"));
+    for (int i = 0; i < 5; ++i)
+      QCOMPARE(post(port(), "login", {{"phone", phone}, {"password", "wrong!"}}).error(),
+               QString("wrong_credentials"));
+    QCOMPARE(post(port(), "login", {{"phone", phone}, {"password", "secret2"}}).error(),
+             QString("too_many_attempts"));
+    _server.reset();  // before the cluster stops
   }
 
   void secretsAreNotStoredInClear() {
