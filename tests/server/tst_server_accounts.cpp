@@ -1,87 +1,12 @@
 // The account service on the game port: SMS codes through the outbox, accounts made from a verified phone,
-// sign-in, sign-out and deletion, every error word, attempt limits that outlive a restart, secrets kept only
-// hashed, body limits, and the sign-in page's files.
+// sign-in, sign-out and deletion, every error word, attempt limits that outlive a restart, and secrets kept
+// only hashed.
 #include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSslSocket>
 #include <QtTest>
 
-#include "server_fixture.h"
-
-namespace {
-
-struct Answer {
-  int status = 0;
-  QJsonObject body;
-  QMap<QByteArray, QByteArray> headers;  // names lower-cased
-  QByteArray raw;
-  QString error() const { return body.value("error").toString(); }
-};
-
-QSslConfiguration trustingTestCa() {
-  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-  auto cas = ssl.caCertificates();
-  cas += QSslCertificate::fromPath(TestPki::instance().caFile);
-  ssl.setCaCertificates(cas);
-  return ssl;
-}
-
-// The server runs in this thread, so every wait spins the event loop.
-Answer request(quint16 port, const QByteArray& method, const QString& path, const QByteArray& body = {}) {
-  QNetworkAccessManager net;
-  QNetworkRequest req(QUrl(QString("https://127.0.0.1:%1%2").arg(port).arg(path)));
-  req.setSslConfiguration(trustingTestCa());
-  req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-  req.setTransferTimeout(15000);
-  QNetworkReply* reply = net.sendCustomRequest(req, method, body);
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  loop.exec();
-  Answer a;
-  a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  a.raw = reply->readAll();
-  a.body = QJsonDocument::fromJson(a.raw).object();
-  for (const auto& h : reply->rawHeaderPairs()) a.headers.insert(h.first.toLower(), h.second);
-  delete reply;
-  return a;
-}
-
-Answer post(quint16 port, const QString& op, const QJsonObject& body) {
-  return request(port, "POST", "/tazra-auth/" + op, QJsonDocument(body).toJson(QJsonDocument::Compact));
-}
-
-// Writes `raw` as it is on a TLS connection and reads until the server closes; the status only.
-int rawStatus(quint16 port, const QByteArray& raw) {
-  QSslSocket s;
-  s.setSslConfiguration(trustingTestCa());
-  QByteArray all;
-  QEventLoop loop;
-  QObject::connect(&s, &QSslSocket::encrypted, [&] { s.write(raw); });
-  QObject::connect(&s, &QSslSocket::readyRead, [&] { all += s.readAll(); });
-  QObject::connect(&s, &QSslSocket::disconnected, &loop, &QEventLoop::quit);
-  QObject::connect(&s, &QSslSocket::errorOccurred, &loop, [&] {
-    if (s.state() == QAbstractSocket::UnconnectedState) loop.quit();
-  });
-  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-  s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-  loop.exec();
-  all += s.readAll();
-  const QList<QByteArray> words = all.left(all.indexOf("\r\n")).split(' ');
-  return words.size() >= 2 ? words[1].toInt() : 0;
-}
-
-QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
+#include "account_http.h"
+#include "pg_cluster.h"
 
 class TstServerAccounts : public QObject {
   Q_OBJECT
@@ -215,28 +140,7 @@ class TstServerAccounts : public QObject {
     }
   }
 
-  // The gateway's key never comes from the command line, which every local user can read.
-  void gatewayKeyOnlyFromFileOrEnvironment() {
-    QString error;
-    QVERIFY(!ServerConfig::fromArgs({"--sms-gateway-key", "k"}, &error));
-    QVERIFY(!ServerConfig::fromArgs({"--sms-gateway", "http://sms.example/send"}, &error));
-    const QString file = _tmp.filePath("gateway.conf");
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("sms-gateway = https://sms.example/send\nsms-gateway-key = from-file\n");
-    f.close();
-    qunsetenv("TAZRA_SMS_KEY");
-    auto cfg = ServerConfig::fromArgs({"--config", file}, &error);
-    QVERIFY(cfg);
-    QCOMPARE(cfg->smsGatewayKey, QByteArray("from-file"));
-    qputenv("TAZRA_SMS_KEY", "from-env");
-    cfg = ServerConfig::fromArgs({"--sms-gateway", "https://sms.example/send"}, &error);
-    qunsetenv("TAZRA_SMS_KEY");
-    QVERIFY(cfg);
-    QCOMPARE(cfg->smsGatewayKey, QByteArray("from-env"));
-    QCOMPARE(cfg->smsGateway, QString("https://sms.example/send"));
-  }
-
+  // The gateway gets the number and the text with the key; a refusal is "sms_failed".
   void codesOnePerMinuteAndFiveTries() {
     _server.reset();
     _server = std::make_unique<TestServer>();
@@ -444,6 +348,34 @@ class TstServerAccounts : public QObject {
     QVERIFY(again.body.value("publicId").toString() != player);
   }
 
+  // The same statements on PostgreSQL: account, new password, lock, deletion.
+  void onPostgres() {
+    PgCluster pg;
+    QString why;
+    if (!pg.start(&why)) QSKIP(qPrintable(why));
+    QVERIFY(startServer(pg.newDatabase("accounts")));
+    const QString phone = "+22212345678";
+    const Answer made = registerPhone(phone, "g1", "secret1");
+    QCOMPARE(made.status, 200);
+    const Answer reset = registerPhone(phone, "g2", "secret2");
+    QCOMPARE(reset.body.value("publicId"), made.body.value("publicId"));
+    QCOMPARE(post(port(), "delete-account", {{"token", made.body.value("token")}, {"password", "secret2"}})
+                 .error(),
+             QString("unauthorized"));
+    QCOMPARE(post(port(), "delete-account", {{"token", reset.body.value("token")}, {"password", "secret2"}})
+                 .status,
+             200);
+    QCOMPARE(dbValue("SELECT name FROM players WHERE public_id = ?", {made.body.value("publicId").toString()})
+                 .toString(),
+             QString("ضيف"));
+    for (int i = 0; i < 5; ++i)
+      QCOMPARE(post(port(), "login", {{"phone", phone}, {"password", "wrong!"}}).error(),
+               QString("wrong_credentials"));
+    QCOMPARE(post(port(), "login", {{"phone", phone}, {"password", "secret2"}}).error(),
+             QString("too_many_attempts"));
+    _server.reset();  // before the cluster stops
+  }
+
   void secretsAreNotStoredInClear() {
     const QString phone = "+22212345678";
     QCOMPARE(post(port(), "send-code", {{"phone", phone}}).status, 200);
@@ -473,60 +405,6 @@ class TstServerAccounts : public QObject {
     // The unused code is kept as its hash only.
     QVERIFY(stored.contains(QCryptographicHash::hash(code3.toUtf8(), QCryptographicHash::Sha256).toHex()));
     QVERIFY2(!stored.contains(code3.toUtf8()), qPrintable(code3));
-  }
-
-  void bodyLimits() {
-    const QByteArray head = "POST /tazra-auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: ";
-    const QByteArray big(17 * 1024, 'x');
-    QCOMPARE(rawStatus(port(), head + QByteArray::number(big.size()) + "\r\n\r\n" + big), 413);
-    // At the limit the body is read and judged.
-    const QByteArray max(16 * 1024, ' ');
-    const Answer a = request(port(), "POST", "/tazra-auth/login", "{}" + max.left(max.size() - 2));
-    QCOMPARE(a.status, 400);
-    QCOMPARE(a.error(), QString("bad_request"));
-    // A body that never comes in full meets the time limit.
-    _server.reset();
-    _server = std::make_unique<TestServer>();
-    _server->cfg.headTimeoutMs = 300;
-    QVERIFY(_server->start());
-    QCOMPARE(rawStatus(port(), head + "100\r\n\r\n{"), 0);
-    QCOMPARE(request(port(), "GET", "/tazra-auth/login").status, 405);
-  }
-
-  void signinFiles_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("resource");
-    QTest::addColumn<QByteArray>("type");
-    QTest::newRow("page") << "/tazra-signin.html?port=5000&state=x"
-                          << ":/signin/tazra-signin.html" << QByteArray("text/html; charset=utf-8");
-    QTest::newRow("font") << "/tazra-signin/Cairo_700Bold.ttf"
-                          << ":/signin/Cairo_700Bold.ttf" << QByteArray("font/ttf");
-    QTest::newRow("regular font") << "/tazra-signin/Cairo_400Regular.ttf"
-                                  << ":/signin/Cairo_400Regular.ttf" << QByteArray("font/ttf");
-    QTest::newRow("missing") << "/tazra-signin/nothing.js"
-                             << "" << QByteArray();
-    QTest::newRow("climbing") << "/tazra-signin/..%2Fserver.key"
-                              << "" << QByteArray();
-    QTest::newRow("other font") << "/tazra-signin/Cairo_900Black.ttf"
-                                << "" << QByteArray();
-  }
-  void signinFiles() {
-    QFETCH(QString, path);
-    QFETCH(QString, resource);
-    QFETCH(QByteArray, type);
-    const Answer a = request(port(), "GET", path);
-    if (resource.isEmpty()) {
-      QCOMPARE(a.status, 404);
-      return;
-    }
-    QCOMPARE(a.status, 200);
-    QCOMPARE(a.headers.value("content-type"), type);
-    QCOMPARE(a.headers.value("cache-control"), QByteArray("no-store"));
-    QCOMPARE(a.headers.value("content-security-policy"),
-             QByteArray("default-src 'self'; frame-ancestors 'none'"));
-    QCOMPARE(a.headers.value("x-content-type-options"), QByteArray("nosniff"));
-    QVERIFY(!a.raw.isEmpty());
-    QCOMPARE(a.raw, fileBytes(resource));
   }
 };
 
