@@ -88,8 +88,10 @@
   let busy = false;
   let retryAt = 0; // when a new code may be asked for (ms)
   let retryTimer = 0;
+  let waitNote = false; // the note tells how long until a new code may be asked for, and follows the clock
 
   const show = (box, text) => {
+    if (box === el.codeNote) waitNote = false;
     box.textContent = text;
     box.hidden = !text;
   };
@@ -149,11 +151,16 @@
 
   function updateResend() {
     const left = Math.ceil((retryAt - Date.now()) / 1000);
+    if (waitNote) {
+      el.codeNote.textContent = tooSoon(left);
+      el.codeNote.hidden = left <= 0;
+    }
     if (left > 0) {
       el.resend.hidden = true;
       show(el.resendWait, "رمز جديد بعد " + seconds(left));
       return;
     }
+    waitNote = false;
     clearInterval(retryTimer);
     retryTimer = 0;
     el.resendWait.hidden = true;
@@ -213,6 +220,7 @@
       phone = number;
       if (!fromCodeStep) showCodeStep();
       show(el.codeNote, tooSoon(answer.retryIn));
+      waitNote = true;
       waitBeforeResend(answer.retryIn > 0 ? answer.retryIn : defaultRetrySeconds);
       return;
     }
