@@ -20,6 +20,7 @@ class TstBuildConfig : public QObject {
 
   void hostIsTheSetting() {
     QCOMPARE(QStringLiteral(TAZRA_SERVER_HOST), QStringLiteral("example.test:9443"));
+    QCOMPARE(QStringLiteral(TAZRA_AUTH_HOST), QStringLiteral("accounts.example.test"));
   }
 };
 
