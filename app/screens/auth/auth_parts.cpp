@@ -75,7 +75,7 @@ class CountryRow : public KitButton {
     p.setPen(argb(TazraPalette::lightGold));
     p.setFont(cairoFont(15, 700));
     p.drawText(r.adjusted(0, 0, -14, 0), Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter,
-               _country.dialCode);
+               ltr(_country.dialCode));
   }
 
  private:
@@ -199,7 +199,7 @@ void CountryBox::paintEvent(QPaintEvent*) {
   p.setFont(cairoFont(15, 700));
   p.setPen(argb(TazraPalette::lightGold));
   p.drawText(QRectF(flagRect.right() + 6, box.top(), box.right() - flagRect.right() - 8, box.height()),
-             Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, code);
+             Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, ltr(code));
   p.setOpacity(1);
   if (hasFocus()) paintFocusMark(&p, box, 12);
 }

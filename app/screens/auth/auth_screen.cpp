@@ -264,6 +264,13 @@ void AuthScreen::setMode(AuthMode mode) {
   _refresh();
 }
 
+void AuthScreen::showSample(Step step, const std::optional<QString>& error, bool busy) {
+  _step = _mode == AuthMode::login ? Step::phone : step;
+  _error = error;
+  _busy = busy;
+  _refresh();
+}
+
 void AuthScreen::login() {
   if (!BrowserPhoneAuth::phoneEntered(_phone->text()) || _password->text().isEmpty()) {
     _setError(QStringLiteral("أدخل رقم هاتفك وكلمة السر"));

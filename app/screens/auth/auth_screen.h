@@ -64,6 +64,9 @@ class AuthScreen : public QWidget {
   void openWilayaPicker();
   void toggleObscure();
 
+  // For pictures: the screen at `step`, with `error` in its box, without opening the browser.
+  void showSample(Step step, const std::optional<QString>& error = std::nullopt, bool busy = false);
+
   void setMode(AuthMode mode);
   void login();
   void sendCode();

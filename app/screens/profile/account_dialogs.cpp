@@ -12,6 +12,7 @@
 
 #include "elements/gold_text.h"
 #include "elements/kit_paint.h"
+#include "elements/outside_text.h"
 #include "services/app_session.h"
 #include "theme.h"
 
@@ -54,20 +55,17 @@ AccountDialog::AccountDialog(const QString& title, bool danger, QWidget* host) :
     style.weight = 900;
     col->addWidget(new GoldText(title, style, _card));
   }
-  _body = new QVBoxLayout;
-  _body->setSpacing(10);
-  col->addLayout(_body);
+  _body = col;
 }
 
 QLabel* AccountDialog::bodyText(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(parent);
+  // Measured the way it is drawn, so the card is as tall as the wrapped text.
+  auto* l = new OutsideLabel(OutsideLabel::Fit::Wrap, parent);
   l->setObjectName(QStringLiteral("accountDialogText"));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
   l->setAlignment(Qt::AlignCenter);
   l->setFont(cairoFont(15, 600));
   l->setStyleSheet(QStringLiteral("color:#F4E9D0;background:transparent;"));
-  l->setText(text);
+  l->setOutsideText(text, outside_text::kParagraphChars);
   return l;
 }
 
@@ -183,12 +181,16 @@ void DeleteAccountDialog::_setBusy(bool busy) {
   _password->setEnabled(!busy);
 }
 
+void DeleteAccountDialog::showError(const QString& text) {
+  _error->setText(text);
+  _error->show();
+  place();
+}
+
 void DeleteAccountDialog::confirm() {
   if (_busy) return;
   if (_password->text().isEmpty()) {
-    _error->setText(QStringLiteral("أدخل كلمة السر"));
-    _error->show();
-    place();
+    showError(QStringLiteral("أدخل كلمة السر"));
     return;
   }
   _setBusy(true);
@@ -202,8 +204,6 @@ void DeleteAccountDialog::confirm() {
       return;
     }
     self->_setBusy(false);
-    self->_error->setText(result.message.value_or(QStringLiteral("تعذّر الحذف")));
-    self->_error->show();
-    self->place();
+    self->showError(result.message.value_or(QStringLiteral("تعذّر الحذف")));
   });
 }

@@ -52,6 +52,8 @@ class DeleteAccountDialog : public AccountDialog {
   QLineEdit* passwordField() const { return _password; }
   QLabel* errorLabel() const { return _error; }
   bool busy() const { return _busy; }
+  // The refusal in red under the field.
+  void showError(const QString& text);
   // "حذف نهائياً": asks the session to delete the account with the typed password.
   void confirm();
 

@@ -67,8 +67,8 @@ QWidget* titleRow(QStringView iconName, const QString& title, QWidget* parent) {
   GoldTextStyle style;
   style.fontSize = 19;
   style.weight = 800;
-  style.alignment = Qt::AlignVCenter | Qt::AlignLeading;
-  h->addWidget(new GoldText(title, style, row), 1);
+  h->addWidget(new GoldText(title, style, row));
+  h->addStretch(1);
   return row;
 }
 
@@ -186,23 +186,13 @@ QWidget* ProfileScreen::_registeredCard() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(8);
   col->addWidget(titleRow(u"verified_user", QStringLiteral("حسابك محمي"), content));
-  // The user name comes from the account service: in a label of its own between the quotes.
-  auto* line = new QHBoxLayout;
-  line->setSpacing(0);
-  auto* before = plain(QStringLiteral("مسجّل باسم «"), 14, 600, TazraPalette::sand, content);
-  before->setWordWrap(false);
-  auto* user = new OutsideLabel(OutsideLabel::Fit::Line, content);
-  user->setObjectName(QStringLiteral("profileUsername"));
-  user->setFont(cairoFont(14, 700));
-  user->setStyleSheet(QStringLiteral("color:#F4E9D0;background:transparent;"));
-  user->setName(id && id->username ? *id->username : QString());
-  auto* after = plain(QStringLiteral("»"), 14, 600, TazraPalette::sand, content);
-  after->setWordWrap(false);
-  line->addWidget(before);
-  line->addWidget(user);
-  line->addWidget(after);
-  line->addStretch(1);
-  col->addLayout(line);
+  // The user name comes from the account service: plain text, isolated so that it cannot turn the line.
+  auto* line =
+      plain(QStringLiteral("مسجّل باسم «") +
+                outside_text::isolated(id && id->username ? *id->username : QString()) + QStringLiteral("»"),
+            14, 600, TazraPalette::sand, content);
+  line->setObjectName(QStringLiteral("profileUsername"));
+  col->addWidget(line);
   auto* actions = new QHBoxLayout;
   actions->setSpacing(8);
   auto* out = redTextButton(QStringLiteral("خروج"), QStringLiteral("profileSignOut"), content);
