@@ -10,6 +10,7 @@
 
 #include "elements/desert_scaffold.h"
 #include "elements/golden_frame.h"
+#include "elements/outside_text.h"
 #include "elements/scroll_page.h"
 #include "elements/wilaya_picker.h"
 #include "messenger.h"
@@ -285,8 +286,8 @@ void AuthScreen::login() {
       _internationalPhone(), _password->text(), this, [self, attempt](const AuthResult& result) {
         if (!self || self->_attempt != attempt) return;
         if (result.ok) {
-          self->_finishOk(QStringLiteral("أهلاً بعودتك يا ") + result.name.value_or(QString()) +
-                          QStringLiteral(" ✅"));
+          self->_finishOk(QStringLiteral("أهلاً بعودتك يا ") +
+                          outside_text::isolated(result.name.value_or(QString())) + QStringLiteral(" ✅"));
           return;
         }
         self->_busy = false;
@@ -338,19 +339,20 @@ void AuthScreen::submitPassword() {
   const int attempt = ++_attempt;
   const bool reset = _mode == AuthMode::reset;
   QPointer<AuthScreen> self(this);
-  _session->phoneAuth(*_verifiedToken, _password->text(), this,
-                      [self, attempt, reset](const AuthResult& result) {
-                        if (!self || self->_attempt != attempt) return;
-                        if (result.ok) {
-                          self->_finishOk(reset ? QStringLiteral("تم تعيين كلمة السر ✅")
-                                                : QStringLiteral("أهلاً ") + result.name.value_or(QString()) +
-                                                      QStringLiteral(" — تقدمك محمي الآن ✅"));
-                          return;
-                        }
-                        // The verified token stays: another password can be tried.
-                        self->_busy = false;
-                        self->_setError(result.message.value_or(QStringLiteral("حدث خطأ — أعد المحاولة")));
-                      });
+  _session->phoneAuth(
+      *_verifiedToken, _password->text(), this, [self, attempt, reset](const AuthResult& result) {
+        if (!self || self->_attempt != attempt) return;
+        if (result.ok) {
+          self->_finishOk(reset ? QStringLiteral("تم تعيين كلمة السر ✅")
+                                : QStringLiteral("أهلاً ") +
+                                      outside_text::isolated(result.name.value_or(QString())) +
+                                      QStringLiteral(" — تقدمك محمي الآن ✅"));
+          return;
+        }
+        // The verified token stays: another password can be tried.
+        self->_busy = false;
+        self->_setError(result.message.value_or(QStringLiteral("حدث خطأ — أعد المحاولة")));
+      });
 }
 
 void AuthScreen::_finishOk(const QString& text) {

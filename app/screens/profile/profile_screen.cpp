@@ -36,7 +36,9 @@ QLabel* plain(const QString& text, double size, int weight, QRgb color, QWidget*
 }
 
 QLabel* icon(QStringView name, QRgb color, QWidget* parent) {
-  auto* l = new QLabel(materialIcon(name), parent);
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setText(materialIcon(name));
   l->setFont(iconFont(30));
   QPalette pal = l->palette();
   pal.setColor(QPalette::WindowText, argb(color));
