@@ -25,10 +25,24 @@ QByteArray reason(int status) {
       return "Bad Request";
     case 404:
       return "Not Found";
+    case 401:
+      return "Unauthorized";
     case 405:
       return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 411:
+      return "Length Required";
+    case 413:
+      return "Content Too Large";
+    case 429:
+      return "Too Many Requests";
     case 431:
       return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
     default:
       return "Error";
   }
@@ -152,6 +166,13 @@ QString downloadPath(const QString& dir, const QByteArray& target) {
 void answerStatus(QTcpSocket* socket, int status) {
   const QByteArray extra = status == 405 ? QByteArrayLiteral("Allow: GET, HEAD\r\n") : QByteArray();
   socket->write(statusHead(status, 0, extra));
+  socket->disconnectFromHost();
+}
+
+void answerBody(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body,
+                const QByteArray& extraHeaders, bool withBody) {
+  socket->write(statusHead(status, body.size(), "Content-Type: " + type + "\r\n" + extraHeaders));
+  if (withBody) socket->write(body);
   socket->disconnectFromHost();
 }
 

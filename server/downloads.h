@@ -32,5 +32,9 @@ QString downloadPath(const QString& dir, const QByteArray& target);
 // Answers the request on `socket` (its head already read) and closes the connection once the answer is
 // written. Large files go out in chunks as the peer takes them.
 void answerHttp(QTcpSocket* socket, const HttpHead& head, const QString& downloadsDir);
+// A whole answer held in memory (a JSON reply, a page file); closes the connection once written.
+// `extraHeaders` are complete lines, each ending in "\r\n". Without `withBody` (HEAD) only the head goes.
+void answerBody(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body,
+                const QByteArray& extraHeaders = {}, bool withBody = true);
 // An answer without a body, e.g. 400 for a head that cannot be read; closes the connection.
 void answerStatus(QTcpSocket* socket, int status);

@@ -23,10 +23,12 @@ QString ServerConfig::usage() {
       "                    [--grace-ms N] [--move-second-ms N] [--move-slack-ms N] [--room-idle-ms N]\n"
       "                    [--season-days N] [--rate-burst N] [--rate-per-second N] [--downloads-dir DIR]\n"
       "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n"
-      "                    [--challenge-gap-ms N]\n");
+      "                    [--challenge-gap-ms N] [--sms-outbox FILE | --sms-gateway https://...]\n"
+      "                    [--code-ttl-ms N] [--verify-ttl-ms N]\n"
+      "The SMS gateway's key comes from \"sms-gateway-key\" in the config file or TAZRA_SMS_KEY.\n");
 }
 
-bool ServerConfig::_set(const QString& key, const QString& value, QString* error) {
+bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile, QString* error) {
   int n = 0;
   if (key == "listen") {
     const int colon = value.lastIndexOf(':');
@@ -84,6 +86,19 @@ bool ServerConfig::_set(const QString& key, const QString& value, QString* error
   } else if (key == "rate-per-second") {
     if (!toInt(value, 1, 100000, &n)) return *error = "--rate-per-second out of range", false;
     ratePerSecond = n;
+  } else if (key == "sms-outbox") {
+    smsOutbox = value;
+  } else if (key == "sms-gateway") {
+    if (!value.startsWith("https://")) return *error = "--sms-gateway wants an https:// address", false;
+    smsGateway = value;
+  } else if (key == "sms-gateway-key") {
+    // A command line is visible to every local user, so the key is never taken from it.
+    if (!fromFile) return *error = "the SMS gateway key goes in the config file or TAZRA_SMS_KEY", false;
+    smsGatewayKey = value.toUtf8();
+  } else if (key == "code-ttl-ms") {
+    if (!toInt(value, 100, 3600000, &codeTtlMs)) return *error = "--code-ttl-ms out of range", false;
+  } else if (key == "verify-ttl-ms") {
+    if (!toInt(value, 100, 3600000, &verifyTtlMs)) return *error = "--verify-ttl-ms out of range", false;
   } else {
     *error = "unknown option: " + key;
     return false;
@@ -116,7 +131,7 @@ std::optional<ServerConfig> ServerConfig::fromArgs(const QStringList& args, QStr
         *error = QString("config line %1: expected key = value").arg(lineNo);
         return std::nullopt;
       }
-      if (!cfg._set(line.left(eq).trimmed(), line.mid(eq + 1).trimmed(), error)) return std::nullopt;
+      if (!cfg._set(line.left(eq).trimmed(), line.mid(eq + 1).trimmed(), true, error)) return std::nullopt;
     }
   }
   for (int i = 0; i < args.size(); ++i) {
@@ -131,7 +146,8 @@ std::optional<ServerConfig> ServerConfig::fromArgs(const QStringList& args, QStr
     }
     const QString value = args[++i];
     if (a == "--config") continue;
-    if (!cfg._set(a.mid(2), value, error)) return std::nullopt;
+    if (!cfg._set(a.mid(2), value, false, error)) return std::nullopt;
   }
+  if (cfg.smsGatewayKey.isEmpty()) cfg.smsGatewayKey = qgetenv("TAZRA_SMS_KEY");
   return cfg;
 }

@@ -37,10 +37,18 @@ struct ServerConfig {
   int guessWindowMs = 60000;   // room password guesses are counted over this window
   int challengeGapMs = 30000;  // one challenge per friend per this long
 
+  // Phone sign-in: where the verification SMS goes. Neither set: phone sign-in is off.
+  QString smsOutbox;         // a file that gets one JSON line per message (development and tests)
+  QString smsGateway;        // an https:// address that takes {"to","text"}
+  QByteArray smsGatewayKey;  // its bearer key: only from the config file or TAZRA_SMS_KEY, never an option
+  // Test knobs: the life of an SMS code and of a verification token.
+  int codeTtlMs = 10 * 60 * 1000;
+  int verifyTtlMs = 10 * 60 * 1000;
+
   // Parses arguments (without the program name). On failure returns nothing and sets *error.
   static std::optional<ServerConfig> fromArgs(const QStringList& args, QString* error);
   static QString usage();
 
  private:
-  bool _set(const QString& key, const QString& value, QString* error);
+  bool _set(const QString& key, const QString& value, bool fromFile, QString* error);
 };

@@ -8,6 +8,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include "accounts/account_service.h"
 #include "friends_handler.h"
 #include "games_handler.h"
 #include "leaderboard_handler.h"
@@ -29,6 +30,7 @@ ServerHub::~ServerHub() {
   // Games hold timers that call back into the hub; they go first.
   _games.reset();
   _matchmaking.reset();
+  _accounts.reset();  // waits for a password hash still running
   for (Client* c : std::as_const(_clients)) {
     c->socket->disconnect(this);
     c->socket->abort();
@@ -85,6 +87,7 @@ bool ServerHub::start(QString* error) {
   _games = std::make_unique<GamesHandler>(*this);
   _friends = std::make_unique<FriendsHandler>(*this);
   _leaderboard = std::make_unique<LeaderboardHandler>(*this);
+  _accounts = std::make_unique<AccountService>(*_db, *_players, _cfg);
 
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
   ssl.setLocalCertificateChain(chain);
@@ -96,6 +99,10 @@ bool ServerHub::start(QString* error) {
   connect(_server, &QWebSocketServer::newConnection, this, &ServerHub::_onNewConnection);
   _front = new TlsFront(ssl, _cfg.downloadsDir, _cfg.headTimeoutMs, this);
   connect(_front, &TlsFront::upgradeRequested, _server, &QWebSocketServer::handleConnection);
+  _front->setAuthHandler(
+      [this](const QString& op, const QByteArray& body, const QString& peer, TlsFront::Answer answer) {
+        _accounts->handle(op, body, peer, std::move(answer));
+      });
   if (!_front->listen(_cfg.host, _cfg.port)) {
     *error = "cannot listen: " + _front->errorString();
     return false;

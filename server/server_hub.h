@@ -23,6 +23,7 @@ class MatchmakingHandler;
 class GamesHandler;
 class FriendsHandler;
 class LeaderboardHandler;
+class AccountService;
 
 class ServerHub : public QObject {
   Q_OBJECT
@@ -82,6 +83,7 @@ class ServerHub : public QObject {
   std::unique_ptr<GamesHandler> _games;
   std::unique_ptr<FriendsHandler> _friends;
   std::unique_ptr<LeaderboardHandler> _leaderboard;
+  std::unique_ptr<AccountService> _accounts;
   QTimer _seasonTimer;
   QTimer _pingTimer;
   quint64 _nextSerial = 0;

@@ -1,9 +1,32 @@
 #include "tls_front.h"
 
+#include <QJsonDocument>
+#include <QPointer>
 #include <QSslSocket>
 #include <QTimer>
 
-#include "downloads.h"
+#include "accounts/signin_files.h"
+
+namespace {
+
+const QByteArray kAuthPrefix = QByteArrayLiteral("/tazra-auth/");
+// A 413 waits for a body up to this size to arrive and be dropped, so the peer reads the answer instead of
+// a reset connection; anything larger is cut off at once.
+constexpr qint64 kMaxDrainBytes = 1024 * 1024;
+
+QString peerOf(const QTcpSocket* socket) {
+  const QHostAddress a = socket->peerAddress();
+  bool v4 = false;
+  const quint32 ip4 = a.toIPv4Address(&v4);
+  return v4 ? QHostAddress(ip4).toString() : a.toString();
+}
+
+void answerJson(QTcpSocket* socket, int status, const QJsonObject& body) {
+  answerBody(socket, status, "application/json; charset=utf-8",
+             QJsonDocument(body).toJson(QJsonDocument::Compact), "X-Content-Type-Options: nosniff\r\n");
+}
+
+}  // namespace
 
 TlsFront::TlsFront(QSslConfiguration ssl, QString downloadsDir, int headTimeoutMs, QObject* parent)
     : QTcpServer(parent),
@@ -64,5 +87,79 @@ void TlsFront::_onReadable(QSslSocket* socket) {
     return;
   }
   socket->read(end + 4);
-  answerHttp(socket, *head, _downloadsDir);
+  _route(socket, *head);
+}
+
+void TlsFront::_route(QSslSocket* socket, const HttpHead& head) {
+  QByteArray path = head.target;
+  if (const qsizetype q = path.indexOf('?'); q >= 0) path.truncate(q);
+  if (path.startsWith(kAuthPrefix)) {
+    if (head.method != "POST") {
+      socket->write(
+          "HTTP/1.1 405 Method Not Allowed\r\nAllow: POST\r\nContent-Length: 0\r\n"
+          "Connection: close\r\n\r\n");
+      socket->disconnectFromHost();
+      return;
+    }
+    if (!head.header("transfer-encoding").isEmpty()) {
+      answerStatus(socket, 411);
+      return;
+    }
+    const QByteArray lengthText = head.header("content-length");
+    bool ok = lengthText.isEmpty();
+    const qint64 length = ok ? 0 : lengthText.toLongLong(&ok);
+    if (!ok || length < 0) {
+      answerJson(socket, 400, {{"ok", false}, {"error", "bad_request"}});
+      return;
+    }
+    const QString op = QString::fromLatin1(path.mid(kAuthPrefix.size()));
+    if (length > kMaxBodyBytes && length > kMaxDrainBytes) {
+      answerStatus(socket, 413);
+      return;
+    }
+    _readBody(socket, op, length, length > kMaxBodyBytes);
+    return;
+  }
+  const QString resource = signin_files::resourceFor(path);
+  if (!resource.isEmpty() || path.startsWith("/tazra-signin")) {
+    signin_files::answer(socket, head, resource);
+    return;
+  }
+  answerHttp(socket, head, _downloadsDir);
+}
+
+void TlsFront::_readBody(QSslSocket* socket, const QString& op, qint64 length, bool refuse) {
+  auto* deadline = new QTimer(socket);
+  deadline->setSingleShot(true);
+  connect(deadline, &QTimer::timeout, socket, &QSslSocket::abort);
+  deadline->start(_headTimeoutMs);
+  auto body = std::make_shared<QByteArray>();
+  auto got = std::make_shared<qint64>(0);
+  auto take = [this, socket, op, length, refuse, deadline, body, got] {
+    // A refused body is read only to be dropped.
+    const QByteArray chunk = socket->read(length - *got);
+    *got += chunk.size();
+    if (!refuse) body->append(chunk);
+    if (*got < length) return;
+    disconnect(socket, &QSslSocket::readyRead, this, nullptr);
+    delete deadline;
+    if (refuse)
+      answerStatus(socket, 413);
+    else
+      _toAuth(socket, op, *body);
+  };
+  connect(socket, &QSslSocket::readyRead, this, take);
+  take();
+}
+
+void TlsFront::_toAuth(QSslSocket* socket, const QString& op, const QByteArray& body) {
+  if (!_auth) {
+    answerStatus(socket, 404);
+    return;
+  }
+  // The answer may come after a password hash; the peer may have hung up by then.
+  QPointer<QSslSocket> alive(socket);
+  _auth(op, body, peerOf(socket), [alive](int status, const QJsonObject& answer) {
+    if (alive && alive->state() == QAbstractSocket::ConnectedState) answerJson(alive, status, answer);
+  });
 }

@@ -1,10 +1,15 @@
 #pragma once
 // The one TLS port. Each connection finishes its handshake and sends its request head here; WebSocket
 // upgrades then go on to the WebSocket server with the head still unread, every other request is answered
-// as plain HTTPS (the downloads folder).
+// as plain HTTPS: the account service (POST /tazra-auth/<op>, with a JSON body), the sign-in page's files
+// and the downloads folder.
 
+#include <QJsonObject>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <functional>
+
+#include "downloads.h"
 
 class QSslSocket;
 class QTcpSocket;
@@ -18,6 +23,15 @@ class TlsFront : public QTcpServer {
   // Both limits guard against peers that connect and never finish asking: the time for the handshake and
   // the head together, and the size of the head.
   static constexpr int kMaxHeadBytes = 8 * 1024;
+  // Larger request bodies are refused with 413; the body has the same time limit as the head.
+  static constexpr int kMaxBodyBytes = 16 * 1024;
+
+  using Answer = std::function<void(int status, const QJsonObject& body)>;
+  // op: the path after "/tazra-auth/"; peer: the address the request came from. `answer` may be called
+  // later, on the loop; by then the connection may be gone, and the answer is dropped.
+  using AuthHandler =
+      std::function<void(const QString& op, const QByteArray& body, const QString& peer, Answer answer)>;
+  void setAuthHandler(AuthHandler handler) { _auth = std::move(handler); }
 
  signals:
   // A WebSocket upgrade request, unread, ready for QWebSocketServer::handleConnection.
@@ -28,8 +42,13 @@ class TlsFront : public QTcpServer {
 
  private:
   void _onReadable(QSslSocket* socket);
+  // A request that is not a WebSocket upgrade, its head read.
+  void _route(QSslSocket* socket, const HttpHead& head);
+  void _readBody(QSslSocket* socket, const QString& op, qint64 length, bool refuse);
+  void _toAuth(QSslSocket* socket, const QString& op, const QByteArray& body);
 
   QSslConfiguration _ssl;
   QString _downloadsDir;
   int _headTimeoutMs;
+  AuthHandler _auth;
 };

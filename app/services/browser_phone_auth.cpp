@@ -179,6 +179,8 @@ void BrowserPhoneAuth::_answer(QTcpSocket* socket, const QByteArray& head) {
         query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) == _state && !idToken.isEmpty())
       token = idToken;
   }
+  // Whatever else was sent is read away: closing on unread data would reset the connection and lose the page.
+  socket->readAll();
   socket->write(page(token.has_value()));
   if (token) {
     // The attempt ends once the browser has its page, and only the attempt that made this server.
