@@ -24,7 +24,7 @@ QString ServerConfig::usage() {
       "                    [--season-days N] [--rate-burst N] [--rate-per-second N] [--downloads-dir DIR]\n"
       "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n"
       "                    [--challenge-gap-ms N] [--sms-outbox FILE | --sms-gateway https://...]\n"
-      "                    [--code-ttl-ms N] [--verify-ttl-ms N]\n"
+      "                    [--code-ttl-ms N] [--verify-ttl-ms N] [--code-gap-ms N]\n"
       "The SMS gateway's key comes from \"sms-gateway-key\" in the config file or TAZRA_SMS_KEY.\n");
 }
 
@@ -97,6 +97,8 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
     smsGatewayKey = value.toUtf8();
   } else if (key == "code-ttl-ms") {
     if (!toInt(value, 100, 3600000, &codeTtlMs)) return *error = "--code-ttl-ms out of range", false;
+  } else if (key == "code-gap-ms") {
+    if (!toInt(value, 0, 3600000, &codeGapMs)) return *error = "--code-gap-ms out of range", false;
   } else if (key == "verify-ttl-ms") {
     if (!toInt(value, 100, 3600000, &verifyTtlMs)) return *error = "--verify-ttl-ms out of range", false;
   } else {

@@ -41,9 +41,10 @@ struct ServerConfig {
   QString smsOutbox;         // a file that gets one JSON line per message (development and tests)
   QString smsGateway;        // an https:// address that takes {"to","text"}
   QByteArray smsGatewayKey;  // its bearer key: only from the config file or TAZRA_SMS_KEY, never an option
-  // Test knobs: the life of an SMS code and of a verification token.
+  // Test knobs: the life of an SMS code and of a verification token, the pause between two codes.
   int codeTtlMs = 10 * 60 * 1000;
   int verifyTtlMs = 10 * 60 * 1000;
+  int codeGapMs = 60 * 1000;
 
   // Parses arguments (without the program name). On failure returns nothing and sets *error.
   static std::optional<ServerConfig> fromArgs(const QStringList& args, QString* error);

@@ -113,10 +113,13 @@ void TlsFront::_route(QSslSocket* socket, const HttpHead& head) {
       return;
     }
     const QString op = QString::fromLatin1(path.mid(kAuthPrefix.size()));
-    if (length > kMaxBodyBytes && length > kMaxDrainBytes) {
+    // A peer that waits for leave to send its body (curl does) gets it, or the refusal before any body.
+    const bool expects = head.header("expect").toLower() == "100-continue";
+    if (length > kMaxBodyBytes && (expects || length > kMaxDrainBytes)) {
       answerStatus(socket, 413);
       return;
     }
+    if (expects) socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     _readBody(socket, op, length, length > kMaxBodyBytes);
     return;
   }

@@ -13,10 +13,13 @@ namespace {
 constexpr int kMinPassword = 6;
 constexpr int kMaxPassword = 128;
 constexpr int kMaxName = 20;
-constexpr qint64 kCodeGapMs = 60 * 1000;  // one SMS per phone per minute
 constexpr int kCodeTries = 5;
 // Hashing jobs beyond this many are refused instead of queued, so a flood cannot pile up work.
 constexpr int kMaxWaiting = 32;
+// A phone without an account is checked against this hash (of a random password, same parameters), so
+// the answer takes as long as for a real account and does not tell which numbers have one.
+const char* const kDummyHash =
+    "$argon2id$v=19$m=19456,t=2,p=1$7vQ8u6ezrM6gU37XkWLkZw$zbhV2ncg4EJZaSyqoTdpVTcm/I8M8X7By/1ML2/2C1M";
 
 qint64 now() {
   return QDateTime::currentMSecsSinceEpoch();
@@ -68,7 +71,8 @@ AccountService::AccountService(Database& db, PlayerStore& players, const ServerC
       _limits(db),
       _sms(SmsSender::fromConfig(cfg)),
       _codeTtlMs(cfg.codeTtlMs),
-      _verifyTtlMs(cfg.verifyTtlMs) {
+      _verifyTtlMs(cfg.verifyTtlMs),
+      _codeGapMs(cfg.codeGapMs) {
   auth_crypto::ready();
   // One hash at a time: each takes 19 MiB and a core, and the loop keeps the other core.
   _pool.setMaxThreadCount(1);
@@ -150,6 +154,8 @@ void AccountService::_phone(const QJsonObject& m, const QString& peer, Reply rep
     if (!player.isEmpty() && !_store.phoneOfPlayer(player).isEmpty())
       return fail(reply, QStringLiteral("already_linked"));
   }
+  // Refused before the token is used up, so the player can simply try again.
+  if (_waiting >= kMaxWaiting) return fail(reply, QStringLiteral("busy"));
   if (_store.takeVerifyToken(tokenHash, now()) != phone) return fail(reply, QStringLiteral("bad_token"));
   QString name = jf::cutText(jf::shownText(nameValue.toString()).simplified(), kMaxName).trimmed();
   if (name.isEmpty()) name = QStringLiteral("ضيف");
@@ -180,12 +186,12 @@ void AccountService::_login(const QJsonObject& m, const QString& peer, Reply rep
   if (!isPhone(*phone)) return fail(reply, QStringLiteral("wrong_credentials"));
   if (_locked(*phone, peer)) return fail(reply, QStringLiteral("too_many_attempts"));
   const auto account = _store.byPhone(*phone);
-  if (!account || password->size() > kMaxPassword) {
+  if (password->size() > kMaxPassword) {
     _failed(*phone, peer);
     return fail(reply, QStringLiteral("wrong_credentials"));
   }
   const bool queued = _offLoop(
-      [hash = account->pwHash, pw = *password] {
+      [hash = account ? account->pwHash : QString::fromLatin1(kDummyHash), pw = *password] {
         return auth_crypto::verifyPassword(hash, pw) ? QStringLiteral("1") : QString();
       },
       [this, phone = *phone, peer, reply](const QString& ok) {
@@ -195,9 +201,13 @@ void AccountService::_login(const QJsonObject& m, const QString& peer, Reply rep
         }
         // Looked up again: the account may have gone while the hash ran.
         const auto a = _store.byPhone(phone);
-        const QString token = auth_crypto::randomHex(32);
-        if (!a || !_store.addToken(auth_crypto::sha256Hex(token), phone, now()))
+        if (!a) {
+          _failed(phone, peer);
           return fail(reply, QStringLiteral("wrong_credentials"));
+        }
+        const QString token = auth_crypto::randomHex(32);
+        if (!_store.addToken(auth_crypto::sha256Hex(token), phone, now()))
+          return fail(reply, QStringLiteral("server_error"));
         _limits.clear(AuthLimits::phoneKey(phone));
         reply(200, _signedIn(*a, token));
       });
@@ -248,14 +258,14 @@ void AccountService::_sendCode(const QJsonObject& m, const QString& peer, Reply 
   if (!isPhone(*phone)) return fail(reply, QStringLiteral("bad_phone"));
   if (_locked(*phone, peer)) return fail(reply, QStringLiteral("too_many_attempts"));
   const qint64 t = now();
-  if (const auto old = _store.code(*phone); old && t - old->sentAt < kCodeGapMs) {
-    const qint64 waitMs = old->sentAt + kCodeGapMs - t;
+  if (const auto old = _store.code(*phone); old && t - old->sentAt < _codeGapMs) {
+    const qint64 waitMs = old->sentAt + _codeGapMs - t;
     return fail(reply, QStringLiteral("too_soon"), {{"retryIn", int((waitMs + 999) / 1000)}});
   }
   const QString code = auth_crypto::sixDigitCode();
   if (!_store.putCode(*phone, auth_crypto::sha256Hex(code), t + _codeTtlMs, t))
     return fail(reply, QStringLiteral("server_error"));
-  const int expiresIn = _codeTtlMs / 1000;
+  const int expiresIn = (_codeTtlMs + 999) / 1000;
   _sms->send(*phone, QStringLiteral("رمز التحقق في تازرا: ") + code,
              [this, phone = *phone, expiresIn, reply](bool sent) {
                if (!sent) {

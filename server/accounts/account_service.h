@@ -48,6 +48,7 @@ class AccountService : public QObject {
   std::unique_ptr<SmsSender> _sms;
   int _codeTtlMs;
   int _verifyTtlMs;
+  int _codeGapMs;    // one SMS per phone per this long
   int _waiting = 0;  // hashing jobs queued or running
   QTimer _sweep;
   QThreadPool _pool;  // last: its jobs post back to this object, so it is emptied before anything goes
