@@ -2,6 +2,7 @@
 // with the real verifier (the page's address is caught, never opened: a test must not start a browser)
 // and a real callback to it, and what a failed account request leaves behind.
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "data/countries.h"
 #include "home_test_support.h"
 #include "navigator.h"
+#include "screens/auth/auth_parts.h"
 #include "screens/auth/auth_screen.h"
 #include "services/app_session.h"
 #include "services/auth_service.h"
@@ -170,6 +172,45 @@ class TstAuthScreen : public QObject {
     QVERIFY(screen.findChild<QWidget*>(QStringLiteral("authSegmentLogin"))->parentWidget()->isHidden());
     QCOMPARE(screen.phoneField()->text(), QStringLiteral("22 33 44 55"));
     QCOMPARE(screen.wilaya(), std::optional<QString>(QStringLiteral("nkc")));
+  }
+
+  // The country box opens the sheet of the country table, 70 % of the screen high; a row chosen becomes
+  // the dialling code of the number. The eye shows or hides both password fields at once.
+  void countrySheetAndEye() {
+    auto session = startedSession();
+    QVERIFY(session);
+    TazraApp app([] { return new QWidget; });
+    app.resize(900, 600);
+    app.show();
+    QPointer<AuthScreen> screen =
+        openAuthScreen(app.navigator()->current(), AuthMode::register_, {}, session.get());
+    QVERIFY(screen);
+    QCOMPARE(screen->country().dialCode, QStringLiteral("+222"));
+    screen->findChild<QAbstractButton*>(QStringLiteral("authCountry"))->click();
+    QPointer<auth_parts::CountrySheet> sheet = app.findChild<auth_parts::CountrySheet*>();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->sheetRect().height(), int(sheet->height() * 0.7));
+    QCOMPARE(sheet->sheetRect().bottom(), sheet->rect().bottom());
+    QCOMPARE(sheet->rows().size(), countries().size());
+    sheet->rows().at(1)->click();
+    QTRY_VERIFY(!sheet);
+    QCOMPARE(screen->country().dialCode, countries().at(1).dialCode);
+    screen->phoneField()->setText(QStringLiteral("77 66 55 44"));
+    pressMain(screen);
+    QCOMPARE(QUrlQuery(_browser.urls.last()).queryItemValue(QStringLiteral("phone"), QUrl::FullyDecoded),
+             countries().at(1).dialCode + QStringLiteral("77665544"));
+    // Not on the browser step: the number is being verified.
+    screen->openCountryPicker();
+    QVERIFY(!app.findChild<auth_parts::CountrySheet*>());
+
+    screen->showSample(AuthScreen::Step::password);
+    QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Password);
+    screen->passwordField()->actions().last()->trigger();
+    QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Normal);
+    QCOMPARE(screen->confirmField()->echoMode(), QLineEdit::Normal);
+    screen->confirmField()->actions().last()->trigger();
+    QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Password);
+    QCOMPARE(screen->confirmField()->echoMode(), QLineEdit::Password);
   }
 
   // "إلغاء" on the browser step goes back to the number without an error and stops the callback server;
