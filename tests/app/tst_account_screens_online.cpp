@@ -1,6 +1,7 @@
 // The account screens against the real server: a new account made through the sign-in screen (the page's
 // part, sending and checking the SMS code, is played by the test; the code is read from the server's
-// outbox), then signed out from the profile screen, which revokes the account token on the server.
+// outbox), signed out from the profile screen (which revokes the account token on the server), signed in
+// again with phone and password, and deleted from the profile.
 
 #include <QDesktopServices>
 #include <QJsonDocument>
@@ -154,10 +155,37 @@ class TstAccountScreensOnline : public QObject {
               .toString();
     }
     QCOMPARE(error, QStringLiteral("unauthorized"));
-    // The account itself remains: its phone and password still sign in.
-    QVERIFY(post(server.host(), QStringLiteral("login"), {{"phone", phone}, {"password", "secret77"}})
-                .value("ok")
-                .toBool());
+
+    // Back in through the sign-in screen's login, then the account deleted from the profile: a wrong
+    // password is refused inside the dialog, the right one deletes it for good.
+    auth = openAuthScreen(app.navigator()->current(), AuthMode::login, {}, &session);
+    QVERIFY(auth);
+    auth->phoneField()->setText(QStringLiteral("0022222334455"));
+    auth->passwordField()->setText(QStringLiteral("secret77"));
+    static_cast<QAbstractButton*>(auth->mainButton())->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!auth, kWait);
+    QVERIFY(session.hasAccount());
+    QVERIFY(app.messenger()->currentText().startsWith(QStringLiteral("أهلاً بعودتك يا ")));
+    QTRY_COMPARE(profile->accountCard()->objectName(), QStringLiteral("accountCardRegistered"));
+
+    profile->accountCard()->findChild<QPushButton*>(QStringLiteral("profileDelete"))->click();
+    QPointer<DeleteAccountDialog> deleting = profile->findChild<DeleteAccountDialog*>();
+    QVERIFY(deleting);
+    deleting->passwordField()->setText(QStringLiteral("not-the-one"));
+    deleting->confirmButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!deleting->busy(), kWait);
+    QCOMPARE(deleting->errorLabel()->text(), QStringLiteral("رقم الهاتف أو كلمة السر غير صحيحة"));
+    QVERIFY(session.hasAccount());
+    deleting->passwordField()->setText(QStringLiteral("secret77"));
+    deleting->confirmButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!deleting, kWait);
+    QVERIFY(!session.hasAccount());
+    QCOMPARE(app.messenger()->currentText(), QStringLiteral("تم حذف حسابك نهائياً"));
+    QTRY_COMPARE(profile->accountCard()->objectName(), QStringLiteral("accountCardGuest"));
+    QCOMPARE(post(server.host(), QStringLiteral("login"), {{"phone", phone}, {"password", "secret77"}})
+                 .value("error")
+                 .toString(),
+             QStringLiteral("wrong_credentials"));
   }
 };
 
