@@ -72,16 +72,15 @@ AuthScreen::AuthScreen(AuthMode mode, AppSession* session, QWidget* parent)
 
   _browserBlock = block(form);
   _browserBlock->setObjectName(QStringLiteral("authBrowser"));
-  _browserBlock->layout()->addWidget(new ProgressRing(_browserBlock));
-  _browserBlock->layout()->setAlignment(Qt::AlignHCenter);
-  _browserBlock->layout()->addWidget(
-      text(QStringLiteral("authBrowserText"), 15, TazraPalette::sand, _browserBlock));
-  static_cast<QLabel*>(_browserBlock->layout()->itemAt(1)->widget())
-      ->setText(QStringLiteral("أكمل التحقق في المتصفح: أدخل الرمز الذي وصل إلى هاتفك، ثم ارجع إلى هنا."));
-  _browserBlock->layout()->itemAt(0)->setAlignment(Qt::AlignHCenter);
+  auto* browserCol = static_cast<QVBoxLayout*>(_browserBlock->layout());
+  browserCol->addWidget(new ProgressRing(_browserBlock), 0, Qt::AlignHCenter);
+  QLabel* browserText = text(QStringLiteral("authBrowserText"), 15, TazraPalette::sand, _browserBlock);
+  browserText->setText(
+      QStringLiteral("أكمل التحقق في المتصفح: أدخل الرمز الذي وصل إلى هاتفك، ثم ارجع إلى هنا."));
+  browserCol->addWidget(browserText);
   _cancelBrowser = textButton(QStringLiteral("إلغاء"), QStringLiteral("authCancelBrowser"), _browserBlock);
-  _browserBlock->layout()->addWidget(_cancelBrowser);
-  _browserBlock->layout()->itemAt(2)->setAlignment(Qt::AlignHCenter);
+  browserCol->addWidget(_cancelBrowser, 0, Qt::AlignHCenter);
+  // Back to the number, without an error: the current mode again.
   connect(_cancelBrowser, &QPushButton::clicked, this, [this] { setMode(_mode); });
   fcol->addWidget(_browserBlock);
 
