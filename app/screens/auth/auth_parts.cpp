@@ -335,7 +335,9 @@ QLineEdit* passwordField(const QString& objectName, QWidget* parent) {
   QLineEdit* f = field(objectName, QStringLiteral("٦ أحرف على الأقل"), parent);
   f->setEchoMode(QLineEdit::Password);
   f->setMaxLength(128);
-  f->addAction(iconOf(u"lock", TazraPalette::lightGold), QLineEdit::LeadingPosition);
+  // The field reads left to right, its icons as the page does: the lock at the right where the line
+  // starts, the eye at the far end.
+  f->addAction(iconOf(u"lock", TazraPalette::lightGold), QLineEdit::TrailingPosition);
   return f;
 }
 

@@ -99,7 +99,7 @@ class CountrySheet : public OverlayDialog {
 
 // A text field in the form's style (left to right for numbers and passwords).
 QLineEdit* field(const QString& objectName, const QString& placeholder, QWidget* parent);
-// A password field: hidden text, a lock icon, and `eye` that shows or hides every password field.
+// A password field: hidden text and a lock icon; the screen adds the eye that shows or hides them all.
 QLineEdit* passwordField(const QString& objectName, QWidget* parent);
 // The small gold label above a field.
 QLabel* fieldLabel(const QString& text, QWidget* parent);

@@ -123,7 +123,7 @@ AuthScreen::AuthScreen(AuthMode mode, AppSession* session, QWidget* parent)
   _confirmBlock->layout()->addWidget(_confirm);
   fcol->addWidget(_confirmBlock);
   for (QLineEdit* f : {_password, _confirm}) {
-    QAction* eye = f->addAction(eyeIcon(true), QLineEdit::TrailingPosition);
+    QAction* eye = f->addAction(eyeIcon(true), QLineEdit::LeadingPosition);
     eye->setObjectName(QStringLiteral("authEye"));
     eye->setToolTip(QStringLiteral("إظهار كلمة السر"));
     connect(eye, &QAction::triggered, this, &AuthScreen::toggleObscure);
