@@ -94,6 +94,7 @@ QWidget* DesertScaffold::_header(bool desktop) {
   else
     row->addWidget(gap(48));
   auto* title = new GoldText(_title, GoldTextStyle{desktop ? 30.0 : 26.0, 800});
+  _titleText = title;
   title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   row->addWidget(title, 1);
   bool anyAction = false;
@@ -153,6 +154,11 @@ void DesertScaffold::_build(bool desktop) {
     v->addWidget(bar);
   }
   _frame->show();
+}
+
+void DesertScaffold::setTitle(const QString& title) {
+  _title = title;
+  if (_titleText) _titleText->setText(title);
 }
 
 void DesertScaffold::goBack() {

@@ -24,6 +24,9 @@ class DesertScaffold : public QWidget {
   int currentSection() const { return _current; }
   bool isDesktop() const { return _desktop; }
   QWidget* body() const { return _body; }
+  QString title() const { return _title; }
+  // A screen whose title follows its state (the sign-in screen's modes).
+  void setTitle(const QString& title);
 
   // Choosing a section: nothing for the current one; the home section pops back to the first route;
   // any other replaces the current route by the section's screen.
@@ -46,5 +49,6 @@ class DesertScaffold : public QWidget {
   QList<QPointer<QWidget>> _actions;
   bool _desktop = false;
   bool _built = false;
+  QPointer<class GoldText> _titleText;
   QWidget* _frame = nullptr;  // everything but the background, rebuilt when the layout changes
 };

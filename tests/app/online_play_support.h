@@ -42,6 +42,15 @@ inline PreferenceStore guestStore(const QString& path, const QString& name) {
   return store;
 }
 
+// The same player signed in with an account, as ranked play asks. The server does not check the token
+// here; the account service's own tests cover real sign-ins.
+inline PreferenceStore accountStore(const QString& path, const QString& name) {
+  const PreferenceStore store = guestStore(path, name);
+  store.write({{QStringLiteral("tazra_auth_token"), QVariant(QStringLiteral("test-token"))},
+               {QStringLiteral("tazra_auth_username"), QVariant(QStringLiteral("+22200000000"))}});
+  return store;
+}
+
 // Starts the player against `host` and waits until the server has sent the profile.
 inline std::unique_ptr<Player> makePlayer(const online_test::TlsFixture& tls, const QString& host,
                                           const PreferenceStore& store, QSize size = {1280, 800}) {

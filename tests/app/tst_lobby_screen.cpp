@@ -13,6 +13,8 @@
 #include "messenger.h"
 #include "navigator.h"
 #include "online_test_support.h"
+#include "screens/auth/auth_screen.h"
+#include "screens/friends/confirm_dialog.h"
 #include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/join_room_dialog.h"
 #include "screens/lobby/lobby_menu_button.h"
@@ -20,6 +22,7 @@
 #include "screens/lobby/name_dialog.h"
 #include "screens/lobby/private_room_chooser.h"
 #include "screens/lobby/room_settings_dialog.h"
+#include "screens/profile/profile_screen.h"
 #include "screens/spectate/spectate_screen.h"
 #include "services/app_session.h"
 #include "theme.h"
@@ -65,9 +68,14 @@ class TstLobbyScreen : public QObject {
   std::unique_ptr<RealServer> _server;
   int _stores = 0;
 
-  std::unique_ptr<AppSession> session(const QString& host, const QString& name = QString()) {
+  // With `account`, signed in (the server does not check the token here): ranked play asks for one.
+  std::unique_ptr<AppSession> session(const QString& host, const QString& name = QString(),
+                                      bool account = false) {
     const PreferenceStore store = PreferenceStore::file(_dir->filePath(QString("p%1.ini").arg(++_stores)));
     if (!name.isEmpty()) store.write({{QStringLiteral("tazra_player_name"), QVariant(name)}});
+    if (account)
+      store.write({{QStringLiteral("tazra_auth_token"), QVariant(QStringLiteral("test-token"))},
+                   {QStringLiteral("tazra_auth_username"), QVariant(QStringLiteral("+22200000000"))}});
     auto s = std::make_unique<AppSession>(IdentityService(store));
     s->online().setServerHost(host);
     s->online().addCaCertificates({_tls.cert});
@@ -130,7 +138,7 @@ class TstLobbyScreen : public QObject {
   void searchEndsInAMatch() {
     QFETCH(bool, ranked);
     QFETCH(QString, text);
-    auto s = session(_server->host());
+    auto s = session(_server->host(), QString(), ranked);
     Matches mine(*s);
     Shell shell(s.get());
     QTRY_COMPARE_WITH_TIMEOUT(shell.lobby->view(), View::menu, kWait);
@@ -436,7 +444,7 @@ class TstLobbyScreen : public QObject {
     QFETCH(QString, expected);
     FakePeer peer(_tls);
     QVERIFY(peer.listen());
-    auto s = session(peer.host());
+    auto s = session(peer.host(), QString(), true);
     Shell shell(s.get());
     QTRY_VERIFY_WITH_TIMEOUT(peer.hasClient(), kWait);
     peer.sendText(R"({"type":"welcome","publicId":"P1"})");
@@ -541,14 +549,44 @@ class TstLobbyScreen : public QObject {
     QVERIFY(shell.lobby->findChild<RoomSettingsDialog*>());
   }
 
-  // The profile screen comes with accounts: until then its bar says so.
-  void profileLinkSaysItIsComing() {
+  void profileLinkOpensTheProfile() {
     auto s = session(QStringLiteral("127.0.0.1:1"));
     Shell shell(s.get());
     auto* bar = shell.lobby->findChild<QWidget*>(QStringLiteral("lobbyProfileBar"));
     QVERIFY(bar);
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(24, bar->height() / 2));
-    QCOMPARE(shell.notices()->currentText(), QStringLiteral("قريباً — حسابي"));
+    QVERIFY(qobject_cast<ProfileScreen*>(shell.app->navigator()->current()));
+  }
+
+  // A guest's ranked play asks for an account first: "لاحقاً" leaves the menu as it was, the other
+  // answer opens the sign-in screen, and closing it without an account starts nothing.
+  void rankedPlayAsksAGuestForAnAccount() {
+    auto s = session(QStringLiteral("127.0.0.1:1"));
+    Shell shell(s.get());
+    shell.lobby->playRanked();
+    auto* dialog = shell.lobby->findChild<ConfirmDialog*>(QStringLiteral("requireAccountDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->text(),
+             QStringLiteral("اللعب المصنّف متاح لأصحاب الحسابات فقط. سجّل الدخول برقم هاتفك لتحمي "
+                            "تقدّمك وتفتح هذه الميزة."));
+    QCOMPARE(dialog->cancelButtonWidget()->text(), QStringLiteral("لاحقاً"));
+    QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("الدخول برقم الهاتف"));
+    dialog->cancelButtonWidget()->click();
+    QTRY_VERIFY(!shell.lobby->findChild<ConfirmDialog*>(QStringLiteral("requireAccountDialog")));
+    QVERIFY(!shell.lobby->rankedSearch());
+    QCOMPARE(shell.app->navigator()->current(), shell.lobby);
+
+    shell.lobby->playRanked();
+    dialog = shell.lobby->findChild<ConfirmDialog*>(QStringLiteral("requireAccountDialog"));
+    QVERIFY(dialog);
+    dialog->confirmButton()->click();
+    QPointer<AuthScreen> auth = qobject_cast<AuthScreen*>(shell.app->navigator()->current());
+    QVERIFY(auth);
+    QCOMPARE(auth->mode(), AuthMode::login);
+    QVERIFY(shell.app->navigator()->back());
+    QTRY_VERIFY(!auth);
+    QVERIFY(!shell.lobby->rankedSearch());
+    QVERIFY(shell.lobby->view() != View::searching);
   }
 
   void spectateLinkOpensTheScreen() {

@@ -58,6 +58,11 @@ class TstOnlinePlay : public QObject {
   std::unique_ptr<Player> player(const QString& name, const QString& host = QString()) {
     return makePlayer(_tls, host.isEmpty() ? _server->host() : host, store(name));
   }
+  // Ranked play asks for an account.
+  std::unique_ptr<Player> accountPlayer(const QString& name) {
+    return makePlayer(_tls, _server->host(),
+                      accountStore(_dir->filePath(QStringLiteral("prefs%1.ini").arg(++_stores)), name));
+  }
 
   // The home's "اللعب أونلاين" tile, then the lobby's menu.
   static LobbyScreen* openLobby(Player& p) {
@@ -241,8 +246,8 @@ class TstOnlinePlay : public QObject {
   }
 
   void rankedSearchAndResign() {
-    auto a = player(QStringLiteral("مصنّف أ"));
-    auto b = player(QStringLiteral("مصنّف ب"));
+    auto a = accountPlayer(QStringLiteral("مصنّف أ"));
+    auto b = accountPlayer(QStringLiteral("مصنّف ب"));
     QVERIFY(a && b);
     for (Player* p : {a.get(), b.get()}) {
       LobbyScreen* lobby = openLobby(*p);

@@ -30,6 +30,8 @@
 #include "screens/notifications/notification_bell.h"
 #include "screens/notifications/notification_toaster.h"
 #include "screens/notifications/notifications_popup.h"
+#include "screens/profile/account_dialogs.h"
+#include "screens/profile/profile_screen.h"
 #include "screens/ranked/ranked_screen.h"
 #include "screens/spectate/spectate_screen.h"
 #include "screens/spectate/spectate_watch.h"
@@ -277,6 +279,30 @@ class TstOutsideText : public QObject {
 
   // The lobby shows the player's own name, a friend's name, the server's refusals, the room code it was
   // given and the names of room styles from the server's catalogue.
+  // The profile's header (name, code) and account card (the account's user name), with a dialog open.
+  void profileScreen_data() { hostile::addRows(); }
+  void profileScreen() {
+    QFETCH(QString, text);
+    const PreferenceStore store =
+        PreferenceStore::file(_dir.filePath(QStringLiteral("profile%1.ini").arg(qHash(text))));
+    store.write({{QStringLiteral("tazra_entered"), QVariant(true)},
+                 {QStringLiteral("tazra_player_name"), QVariant(text)},
+                 {QStringLiteral("tazra_auth_token"), QVariant(QStringLiteral("t"))},
+                 {QStringLiteral("tazra_auth_username"), QVariant(text)}});
+    auto session = offlineSession(store);
+    bool started = false;
+    session->start([&] { started = true; });
+    QTRY_VERIFY(started);
+    session->profile().handle(QJsonObject{{"type", "profile"}, {"publicId", text}, {"name", text}});
+    ProfileScreen screen(session.get());
+    screen.resize(420, 900);
+    QCOMPARE(screen.accountCard()->objectName(), QStringLiteral("accountCardRegistered"));
+    screen.openSignOutDialog();
+    QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
+    QVERIFY(screen.minimumSizeHint().width() <= kMaxMinimumWidth);
+    QVERIFY(!screen.grab().isNull());
+  }
+
   void friendsScreen_data() { hostile::addRows(); }
   void friendsScreen() {
     QFETCH(QString, text);

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 #include "models/game_config.h"
 #include "navigator.h"
 #include "screens/about/about_screen.h"
+#include "screens/auth/auth_screen.h"
 #include "screens/auth/welcome_screen.h"
 #include "screens/friends/friends_screen.h"
 #include "screens/game/ai_level_screen.h"
@@ -35,6 +37,7 @@
 #include "screens/lobby/lobby_menu_button.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/notifications/notification_bell.h"
+#include "screens/profile/profile_screen.h"
 #include "screens/ranked/ranked_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/spectate/spectate_screen.h"
@@ -58,7 +61,10 @@ enum class Screen {
   spectateWatching,
   ranked,
   leaderboard,
-  friends
+  friends,
+  signIn,
+  signInRegister,
+  profile
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -186,6 +192,18 @@ class TstRealWindow : public QObject {
             {"blocked", QJsonArray{QJsonObject{{"publicId", "TZ-DDDDDD"}, {"name", "مزعج"}}}}});
         return new FriendsScreen(_session.get(), recent);
       }
+      case Screen::signIn:
+        return new AuthScreen(AuthMode::login, _session.get());
+      case Screen::signInRegister: {
+        auto* auth = new AuthScreen(AuthMode::register_, _session.get());
+        auth->phoneField()->setText(QStringLiteral("22 33 44 55"));
+        auth->selectWilaya(QStringLiteral("nkc"));
+        auth->showSample(AuthScreen::Step::phone, QStringLiteral("لم يكتمل التحقق — أعد المحاولة"));
+        return auth;
+      }
+      case Screen::profile:
+        _session->profile().handle(QJsonObject{{"type", "profile"}, {"publicId", "TZ-SALEM1"}});
+        return new ProfileScreen(_session.get());
       case Screen::aiLevel:
         break;
     }
@@ -384,6 +402,8 @@ class TstRealWindow : public QObject {
     QTest::newRow("leaderboard, phone") << Screen::leaderboard << QSize(480, 860);
     QTest::newRow("friends") << Screen::friends << QSize(1280, 720);
     QTest::newRow("friends, phone") << Screen::friends << QSize(480, 860);
+    QTest::newRow("sign-in") << Screen::signIn << QSize(1280, 720);
+    QTest::newRow("profile, phone") << Screen::profile << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -438,7 +458,10 @@ class TstRealWindow : public QObject {
                                                         {"spectate watching", Screen::spectateWatching},
                                                         {"ranked", Screen::ranked},
                                                         {"leaderboard", Screen::leaderboard},
-                                                        {"friends", Screen::friends}};
+                                                        {"friends", Screen::friends},
+                                                        {"sign-in", Screen::signIn},
+                                                        {"sign-in new account", Screen::signInRegister},
+                                                        {"profile", Screen::profile}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)

@@ -9,6 +9,7 @@
 #include "home_test_support.h"
 #include "messenger.h"
 #include "navigator.h"
+#include "screens/auth/auth_screen.h"
 #include "screens/auth/outlined_button.h"
 #include "screens/auth/welcome_screen.h"
 #include "screens/home/home_screen.h"
@@ -121,17 +122,24 @@ class TstWelcomeScreen : public QObject {
     QVERIFY(qobject_cast<HomeScreen*>(gateOf(app.get())->page()));
   }
 
-  void phoneEntryStaysOnWelcomeAndSaysSo() {
+  // "المتابعة برقم الهاتف" opens the sign-in screen in login; closing it without an account leaves the
+  // player on the welcome screen, still not entered.
+  void phoneEntryOpensTheSignInScreen() {
     auto app = startApp(freshStore());
     QVERIFY(waitDecided(app.get()));
     auto* welcome = qobject_cast<WelcomeScreen*>(gateOf(app.get())->page());
     QVERIFY(welcome);
     QCOMPARE(welcome->phoneButton()->objectName(), QStringLiteral("continueWithPhone"));
     welcome->continueWithPhone();
-    QVERIFY(app->messenger()->isShowing());
-    QVERIFY(app->messenger()->currentText().contains(QStringLiteral("قريباً")));
+    QPointer<AuthScreen> auth = qobject_cast<AuthScreen*>(app->navigator()->current());
+    QVERIFY(auth);
+    QCOMPARE(auth->mode(), AuthMode::login);
+    QCOMPARE(auth->title(), QStringLiteral("تسجيل الدخول"));
+    QVERIFY(app->navigator()->back());
+    QTRY_VERIFY(!auth);
     QCOMPARE(gateOf(app.get())->page(), welcome);
     QVERIFY(!_session->identity()->entered);
+    QVERIFY(!_session->hasAccount());
   }
 
   void refusedWriteStillEntersButIsNotRemembered() {

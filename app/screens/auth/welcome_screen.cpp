@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -13,6 +14,7 @@
 #include "elements/scroll_page.h"
 #include "messenger.h"
 #include "outlined_button.h"
+#include "screens/auth/auth_screen.h"
 #include "services/app_session.h"
 #include "theme.h"
 
@@ -93,6 +95,15 @@ void WelcomeScreen::enterAsGuest() {
 }
 
 void WelcomeScreen::continueWithPhone() {
-  if (Messenger* m = rootMessengerKey().currentState())
-    m->showNotice(QStringLiteral("الدخول برقم الهاتف قادم قريباً — ادخل كضيف الآن"));
+  if (_leaving) return;
+  QPointer<WelcomeScreen> self(this);
+  openAuthScreen(
+      this, AuthMode::login,
+      [self] {
+        // Signed in: the home screen takes the welcome screen's place. Closed without: it stays.
+        if (!self || self->_leaving || !self->_session->hasAccount()) return;
+        self->_leaving = true;
+        if (self->_wayOut) self->_wayOut();
+      },
+      _session);
 }

@@ -23,7 +23,7 @@ class WelcomeScreen : public QWidget {
 
   // Marks the welcome screen as passed, then leaves it.
   void enterAsGuest();
-  // Phone sign-in arrives with accounts; until then the player is told so.
+  // Opens the sign-in screen; closing it with an account leaves the welcome screen.
   void continueWithPhone();
 
  protected:

@@ -1,7 +1,9 @@
 #include "screens/lobby/lobby_links.h"
 
+#include "screens/auth/require_account.h"
 #include "screens/common/coming_soon.h"
 #include "screens/leaderboard/leaderboard_screen.h"
+#include "screens/profile/profile_screen.h"
 #include "screens/ranked/ranked_screen.h"
 #include "screens/spectate/spectate_screen.h"
 
@@ -15,9 +17,13 @@ void showNotice(const QWidget* from, const QString& text, int durationMs) {
   ::showNotice(from, text, durationMs);
 }
 
-bool passRankedAccountGate(QWidget*) {
-  // Accounts are not in the program yet and the server takes guests in ranked play: everyone goes on.
-  return true;
+void passRankedAccountGate(QWidget* from, AppSession* session, std::function<void()> go) {
+  requireAccount(
+      from, QStringLiteral("اللعب المصنّف"),
+      [go](bool pass) {
+        if (pass && go) go();
+      },
+      session);
 }
 
 void openLeaderboard(QWidget* from, AppSession* session) {
@@ -28,8 +34,8 @@ void openSpectate(QWidget* from, AppSession* session, const QString& gameId) {
   openSpectateScreen(from, session, gameId);
 }
 
-void openProfile(QWidget* from, AppSession*) {
-  showComingSoon(from, QStringLiteral("حسابي"));
+void openProfile(QWidget* from, AppSession* session) {
+  openProfileScreen(from, session);
 }
 
 void openRanked(QWidget* from, AppSession* session) {

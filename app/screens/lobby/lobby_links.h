@@ -3,6 +3,7 @@
 // its place when that screen exists; until then it says the screen is coming rather than doing nothing.
 
 #include <QString>
+#include <functional>
 
 class AppSession;
 class Messenger;
@@ -10,8 +11,9 @@ class QWidget;
 
 namespace lobby_links {
 
-// The account gate in front of ranked play: true when the player may go on.
-bool passRankedAccountGate(QWidget* from);
+// The account gate in front of ranked play: `go` runs once the player may go on (at once with an
+// account; after signing in otherwise), never if the player does not sign in.
+void passRankedAccountGate(QWidget* from, AppSession* session, std::function<void()> go);
 void openLeaderboard(QWidget* from, AppSession* session);
 // On the list of live games, or straight on `gameId` when given.
 void openSpectate(QWidget* from, AppSession* session, const QString& gameId = QString());

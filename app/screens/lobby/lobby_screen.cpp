@@ -138,11 +138,13 @@ void LobbyScreen::playFriendly() {
 }
 
 void LobbyScreen::playRanked() {
-  if (!lobby_links::passRankedAccountGate(this)) return;
-  if (!_requireConnection()) return;
-  _rankedSearch = true;
-  _session->online().queueRandom(true);
-  _setView(View::searching);
+  QPointer<LobbyScreen> self(this);
+  lobby_links::passRankedAccountGate(this, _session, [self] {
+    if (!self || !self->_requireConnection()) return;
+    self->_rankedSearch = true;
+    self->_session->online().queueRandom(true);
+    self->_setView(View::searching);
+  });
 }
 
 void LobbyScreen::cancelSearch() {

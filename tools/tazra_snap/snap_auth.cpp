@@ -1,0 +1,121 @@
+// `auth`: the sign-in screen in each mode and step; `require_account`: the account gate's question;
+// `profile`: the profile screen of a guest or of an account holder, optionally with a dialog open.
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app.h"
+#include "navigator.h"
+#include "screens/auth/auth_screen.h"
+#include "screens/auth/require_account.h"
+#include "screens/profile/account_dialogs.h"
+#include "screens/profile/profile_screen.h"
+#include "services/app_session.h"
+#include "snap_registry.h"
+#include "snap_session.h"
+
+namespace {
+
+QImage renderAuth(const SnapRequest& req, QString* error) {
+  const QString mode = req.value(QStringLiteral("mode"), QStringLiteral("login"));
+  const QString step = req.value(QStringLiteral("step"), QStringLiteral("phone"));
+  AuthMode m = AuthMode::login;
+  if (mode == u"register")
+    m = AuthMode::register_;
+  else if (mode == u"reset")
+    m = AuthMode::reset;
+  else if (mode != u"login") {
+    *error = QStringLiteral("--mode wants login, register or reset");
+    return {};
+  }
+  AuthScreen::Step s = AuthScreen::Step::phone;
+  if (step == u"browser")
+    s = AuthScreen::Step::browser;
+  else if (step == u"password")
+    s = AuthScreen::Step::password;
+  else if (step != u"phone") {
+    *error = QStringLiteral("--step wants phone, browser or password");
+    return {};
+  }
+  AppSession& session = snapSampleSession();
+  AuthScreen* screen = nullptr;
+  auto* app = new TazraApp([&] { return screen = new AuthScreen(m, &session); });
+  screen->phoneField()->setText(QStringLiteral("22 33 44 55"));
+  if (req.has(QStringLiteral("wilaya"))) screen->selectWilaya(QStringLiteral("nkc"));
+  std::optional<QString> text;
+  if (req.has(QStringLiteral("error"))) text = QStringLiteral("رقم الهاتف أو كلمة السر غير صحيحة");
+  screen->showSample(s, text, req.has(QStringLiteral("busy")));
+  if (req.has(QStringLiteral("countries"))) screen->openCountryPicker();
+  return snapWidget(app, req);
+}
+
+QImage renderRequire(const SnapRequest& req, QString*) {
+  AppSession& session = snapSampleSession();
+  auto* app = new TazraApp([] {
+    auto* page = new QWidget;
+    return page;
+  });
+  requireAccount(
+      app->navigator()->current(), QStringLiteral("اللعب المصنّف"), [](bool) {}, &session);
+  return snapWidget(app, req);
+}
+
+AppSession& registeredSession() {
+  static AppSession* session = [] {
+    const QString path = QDir::temp().filePath(QStringLiteral("tazra_snap_account.ini"));
+    QFile::remove(path);
+    const PreferenceStore store = PreferenceStore::file(path);
+    store.write({{QStringLiteral("tazra_entered"), QVariant(true)},
+                 {QStringLiteral("tazra_player_name"), QVariant(QStringLiteral("سالم"))},
+                 {QStringLiteral("tazra_auth_token"), QVariant(QStringLiteral("t0k3n"))},
+                 {QStringLiteral("tazra_auth_username"), QVariant(QStringLiteral("+22222334455"))}});
+    auto* s = new AppSession(IdentityService(store));
+    s->online().setServerHost(QStringLiteral("127.0.0.1:1"));
+    s->start();
+    return s;
+  }();
+  return *session;
+}
+
+QImage renderProfile(const SnapRequest& req, QString* error) {
+  const QString dialog = req.value(QStringLiteral("dialog"));
+  if (!dialog.isEmpty() && dialog != u"signout" && dialog != u"delete") {
+    *error = QStringLiteral("--dialog wants signout or delete");
+    return {};
+  }
+  AppSession& session = req.has(QStringLiteral("registered")) ? registeredSession() : snapSampleSession();
+  session.profile().handle(QJsonObject{{"type", "profile"}, {"publicId", "TZ-SALEM1"}, {"name", "سالم"}});
+  ProfileScreen* screen = nullptr;
+  auto* app = new TazraApp([&] { return screen = new ProfileScreen(&session); });
+  if (dialog == u"signout") screen->openSignOutDialog();
+  if (dialog == u"delete") {
+    DeleteAccountDialog* d = screen->openDeleteDialog();
+    if (req.has(QStringLiteral("error"))) {
+      d->passwordField()->setText(QStringLiteral("secret"));
+      d->showError(QStringLiteral("رقم الهاتف أو كلمة السر غير صحيحة"));
+    }
+  }
+  return snapWidget(app, req);
+}
+
+const bool registeredAuth =
+    registerSnap({QStringLiteral("auth"),
+                  QStringLiteral("  --mode M      login, register or reset\n"
+                                 "  --step S      phone, browser or password (register and reset)\n"
+                                 "  --wilaya      a wilaya chosen\n"
+                                 "  --error       the error box filled\n"
+                                 "  --busy        the main button busy\n"
+                                 "  --countries   the country sheet open\n"),
+                  renderAuth});
+const bool registeredRequire = registerSnap({QStringLiteral("require_account"), QString(), renderRequire});
+const bool registeredProfile =
+    registerSnap({QStringLiteral("profile"),
+                  QStringLiteral("  --registered  signed in with an account\n"
+                                 "  --dialog D    signout or delete\n"
+                                 "  --error       the delete dialog with a refusal\n"),
+                  renderProfile});
+
+}  // namespace
