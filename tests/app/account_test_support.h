@@ -8,12 +8,14 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QTest>
 #include <optional>
 
 #include "services/auth_service.h"
+#include "services/identity_service.h"
 
 namespace account_test {
 
@@ -72,6 +74,34 @@ inline QString verifiedToken(const QString& host, const QSslCertificate& ca, con
   const QJsonObject checked = post(host, ca, "/check-code", {{"phone", phone}, {"code", code}});
   if (!checked.value("ok").toBool()) qWarning() << "check-code:" << checked;
   return checked.value("idToken").toString();
+}
+
+// Gives the guest of `store` a real account on the server, as the sign-in screen does, and keeps its token
+// in the store: the server checks tokens, so a player who plays ranked needs a real one. False on failure.
+inline bool signUp(const PreferenceStore& store, const QString& host, const QSslCertificate& ca,
+                   const QString& outbox, const QString& name) {
+  static int serial = 0;
+  const QString phone = QStringLiteral("+2224%1").arg(++serial, 7, 10, QLatin1Char('0'));
+  QString guestId = store.value(prefkeys::kGuestId).toString();
+  if (guestId.isEmpty()) {
+    guestId = QStringLiteral("g_%1%2")
+                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    store.write({{prefkeys::kGuestId, QVariant(guestId)}});
+  }
+  const QString idToken = verifiedToken(host, ca, outbox, phone);
+  if (idToken.isEmpty()) return false;
+  const QJsonObject made = post(host, ca, QStringLiteral("/phone"),
+                                {{"idToken", idToken},
+                                 {"guestId", guestId},
+                                 {"name", name},
+                                 {"password", QStringLiteral("secret-123")}});
+  if (!made.value("ok").toBool()) {
+    qWarning() << "phone:" << made;
+    return false;
+  }
+  return store.write({{QStringLiteral("tazra_auth_token"), QVariant(made.value("token").toString())},
+                      {QStringLiteral("tazra_auth_username"), QVariant(made.value("username").toString())}});
 }
 
 }  // namespace account_test

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "account_test_support.h"
 #include "app.h"
 #include "elements/board_geometry.h"
 #include "move_generator.h"
@@ -42,12 +43,13 @@ inline PreferenceStore guestStore(const QString& path, const QString& name) {
   return store;
 }
 
-// The same player signed in with an account, as ranked play asks. The server does not check the token
-// here; the account service's own tests cover real sign-ins.
-inline PreferenceStore accountStore(const QString& path, const QString& name) {
+// The same player with a real account on `server`, as ranked play asks.
+inline PreferenceStore accountStore(const QString& path, const QString& name,
+                                    const online_test::RealServer& server,
+                                    const online_test::TlsFixture& tls) {
   const PreferenceStore store = guestStore(path, name);
-  store.write({{QStringLiteral("tazra_auth_token"), QVariant(QStringLiteral("test-token"))},
-               {QStringLiteral("tazra_auth_username"), QVariant(QStringLiteral("+22200000000"))}});
+  if (!account_test::signUp(store, server.host(), tls.cert, server.outboxPath(), name))
+    qWarning() << "no account for" << name;
   return store;
 }
 

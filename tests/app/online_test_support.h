@@ -62,6 +62,8 @@ class RealServer {
   explicit RealServer(const TlsFixture& tls, QStringList extraArgs = {})
       : _tls(tls), _extraArgs(std::move(extraArgs)) {}
   ~RealServer() { stop(); }
+  // A server with no way to send SMS (phone sign-in switched off); before start().
+  void withoutSms() { _sms = false; }
 
   bool start(quint16 port = 0) {
     const QString bin = serverBinary();
@@ -77,7 +79,8 @@ class RealServer {
                                   "sqlite:" + _data.filePath("tazra.db"), "--data-dir", _data.path(),
                                   // every test client comes from 127.0.0.1
                                   "--guests-per-hour", "1000000", "--conns-per-addr", "1000000"} +
-                          _extraArgs);
+                          // tests read the phone codes here, as a player reads the SMS
+                          (_sms ? QStringList{"--sms-outbox", outboxPath()} : QStringList()) + _extraArgs);
     if (!_proc->waitForStarted(10000)) {
       _error = _proc->errorString();
       return false;
@@ -110,10 +113,13 @@ class RealServer {
   QString error() const { return _error; }
   // The server's SQLite file, for tests that prepare what a long run would leave (with the server stopped).
   QString dbPath() const { return _data.filePath("tazra.db"); }
+  // The SMS the server sends, one JSON line each.
+  QString outboxPath() const { return _data.filePath("sms-outbox.jsonl"); }
 
  private:
   const TlsFixture& _tls;
   QStringList _extraArgs;
+  bool _sms = true;
   QTemporaryDir _data;
   std::unique_ptr<QProcess> _proc;
   quint16 _port = 0;

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "account_test_support.h"
 #include "app.h"
 #include "messenger.h"
 #include "navigator.h"
@@ -68,14 +69,19 @@ class TstLobbyScreen : public QObject {
   std::unique_ptr<RealServer> _server;
   int _stores = 0;
 
-  // With `account`, signed in (the server does not check the token here): ranked play asks for one.
+  // With `account`, signed in (ranked play asks for it): a real account on the real server, a made-up
+  // token for a fake peer.
   std::unique_ptr<AppSession> session(const QString& host, const QString& name = QString(),
                                       bool account = false) {
     const PreferenceStore store = PreferenceStore::file(_dir->filePath(QString("p%1.ini").arg(++_stores)));
     if (!name.isEmpty()) store.write({{QStringLiteral("tazra_player_name"), QVariant(name)}});
-    if (account)
+    if (account && _server && host == _server->host()) {
+      // The real server checks tokens: a real account.
+      if (!account_test::signUp(store, host, _tls.cert, _server->outboxPath(), name)) return nullptr;
+    } else if (account) {
       store.write({{QStringLiteral("tazra_auth_token"), QVariant(QStringLiteral("test-token"))},
                    {QStringLiteral("tazra_auth_username"), QVariant(QStringLiteral("+22200000000"))}});
+    }
     auto s = std::make_unique<AppSession>(IdentityService(store));
     s->online().setServerHost(host);
     s->online().addCaCertificates({_tls.cert});
@@ -139,6 +145,7 @@ class TstLobbyScreen : public QObject {
     QFETCH(bool, ranked);
     QFETCH(QString, text);
     auto s = session(_server->host(), QString(), ranked);
+    QVERIFY(s);
     Matches mine(*s);
     Shell shell(s.get());
     QTRY_COMPARE_WITH_TIMEOUT(shell.lobby->view(), View::menu, kWait);

@@ -60,8 +60,9 @@ class TstOnlinePlay : public QObject {
   }
   // Ranked play asks for an account.
   std::unique_ptr<Player> accountPlayer(const QString& name) {
-    return makePlayer(_tls, _server->host(),
-                      accountStore(_dir->filePath(QStringLiteral("prefs%1.ini").arg(++_stores)), name));
+    return makePlayer(
+        _tls, _server->host(),
+        accountStore(_dir->filePath(QStringLiteral("prefs%1.ini").arg(++_stores)), name, *_server, _tls));
   }
 
   // The home's "اللعب أونلاين" tile, then the lobby's menu.

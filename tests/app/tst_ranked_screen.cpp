@@ -83,7 +83,7 @@ class TstRankedScreen : public QObject {
   std::unique_ptr<Player> player(RealServer& server, const QString& name) {
     return online_play::makePlayer(
         _tls, server.host(),
-        online_play::accountStore(_dir->filePath(QString("p%1.ini").arg(++_stores)), name));
+        online_play::accountStore(_dir->filePath(QString("p%1.ini").arg(++_stores)), name, server, _tls));
   }
 
   // Stops the server, runs `statements` on its database, and starts it again on the same port; the

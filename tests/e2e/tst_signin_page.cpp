@@ -110,6 +110,7 @@ class TstSigninPage : public QObject {
   // A server with no way to send SMS: the page says so in the player's words and goes no further.
   void saysWhenPhoneSigninIsOff() {
     online_test::RealServer bare(_tls);
+    bare.withoutSms();
     QVERIFY2(bare.start(), qPrintable(bare.error()));
     const QString url = QStringLiteral("https://127.0.0.1:%1/tazra-signin.html?port=%2&state=%3")
                             .arg(bare.port())
