@@ -24,6 +24,7 @@ QString ServerConfig::usage() {
       "                    [--season-days N] [--rate-burst N] [--rate-per-second N] [--downloads-dir DIR]\n"
       "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n"
       "                    [--challenge-gap-ms N] [--guests-per-hour N] [--conns-per-addr N]\n"
+      "                    [--codes-per-hour N]\n"
       "                    [--sms-outbox FILE | --sms-gateway https://...]\n"
       "                    [--code-ttl-ms N] [--verify-ttl-ms N] [--code-gap-ms N]\n"
       "       tazra_server --reset-gender PUBLIC_ID [--config FILE] [--db ...] [--data-dir DIR]\n"
@@ -85,6 +86,8 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
     if (!toInt(value, 10, 3600000, &guessWindowMs)) return *error = "--guess-window-ms out of range", false;
   } else if (key == "guests-per-hour") {
     if (!toInt(value, 0, 1000000, &guestsPerHour)) return *error = "--guests-per-hour out of range", false;
+  } else if (key == "codes-per-hour") {
+    if (!toInt(value, 0, 1000000, &codesPerHour)) return *error = "--codes-per-hour out of range", false;
   } else if (key == "conns-per-addr") {
     if (!toInt(value, 1, 1000000, &connsPerAddr)) return *error = "--conns-per-addr out of range", false;
   } else if (key == "rate-burst") {

@@ -48,6 +48,7 @@ struct ServerConfig {
   // Abuse limits per address (an IPv4 address, or the /64 of an IPv6 one).
   int guestsPerHour = 20;  // new guest players created
   int connsPerAddr = 16;   // open WebSocket connections at once
+  int codesPerHour = 10;   // SMS codes asked for: each one costs money and can open an account
 
   // Parses arguments (without the program name). On failure returns nothing and sets *error.
   static std::optional<ServerConfig> fromArgs(const QStringList& args, QString* error);

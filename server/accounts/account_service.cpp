@@ -72,12 +72,17 @@ AccountService::AccountService(Database& db, PlayerStore& players, const ServerC
       _sms(SmsSender::fromConfig(cfg)),
       _codeTtlMs(cfg.codeTtlMs),
       _verifyTtlMs(cfg.verifyTtlMs),
-      _codeGapMs(cfg.codeGapMs) {
+      _codeGapMs(cfg.codeGapMs),
+      _codesPerHour(cfg.codesPerHour) {
   auth_crypto::ready();
   // One hash at a time: each takes 19 MiB and a core, and the loop keeps the other core.
   _pool.setMaxThreadCount(1);
   _sweep.setInterval(60 * 1000);
-  connect(&_sweep, &QTimer::timeout, this, [this] { _store.sweep(now()); });
+  connect(&_sweep, &QTimer::timeout, this, [this] {
+    _store.sweep(now());
+    for (auto it = _codesSent.begin(); it != _codesSent.end();)
+      it = _pruneHour(it.value(), now()) ? _codesSent.erase(it) : std::next(it);
+  });
   _sweep.start();
 }
 
@@ -251,6 +256,11 @@ void AccountService::_deleteAccount(const QJsonObject& m, const QString& peer, R
   if (!queued) fail(reply, QStringLiteral("busy"));
 }
 
+bool AccountService::_pruneHour(QList<qint64>& times, qint64 nowMs) {
+  while (!times.isEmpty() && nowMs - times.first() >= 60LL * 60 * 1000) times.removeFirst();
+  return times.isEmpty();
+}
+
 void AccountService::_sendCode(const QJsonObject& m, const QString& peer, Reply reply) {
   const auto phone = str(m, "phone", 32);
   if (!phone) return fail(reply, QStringLiteral("bad_request"));
@@ -262,6 +272,11 @@ void AccountService::_sendCode(const QJsonObject& m, const QString& peer, Reply 
     const qint64 waitMs = old->sentAt + _codeGapMs - t;
     return fail(reply, QStringLiteral("too_soon"), {{"retryIn", int((waitMs + 999) / 1000)}});
   }
+  // A script could otherwise send SMS to any number of phones from one address, at our cost.
+  QList<qint64>& sent = _codesSent[peer];
+  _pruneHour(sent, t);
+  if (sent.size() >= _codesPerHour) return fail(reply, QStringLiteral("too_many_attempts"));
+  sent << t;
   const QString code = auth_crypto::sixDigitCode();
   if (!_store.putCode(*phone, auth_crypto::sha256Hex(code), t + _codeTtlMs, t))
     return fail(reply, QStringLiteral("server_error"));

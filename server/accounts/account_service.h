@@ -3,6 +3,7 @@
 // verified phone, sign-in with phone and password, sign-out and deletion. Password hashing runs on its
 // own thread; the answer comes back on the loop.
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QThreadPool>
@@ -40,6 +41,8 @@ class AccountService : public QObject {
   // Runs `work` on the hashing thread and `then` with its result on the loop. False when too much waits.
   bool _offLoop(std::function<QString()> work, std::function<void(const QString&)> then);
   bool _locked(const QString& phone, const QString& peer);
+  // Drops times older than an hour; true when none is left.
+  static bool _pruneHour(QList<qint64>& times, qint64 nowMs);
   void _failed(const QString& phone, const QString& peer);
   QJsonObject _signedIn(const AccountRow& a, const QString& token);
 
@@ -48,8 +51,10 @@ class AccountService : public QObject {
   std::unique_ptr<SmsSender> _sms;
   int _codeTtlMs;
   int _verifyTtlMs;
-  int _codeGapMs;    // one SMS per phone per this long
-  int _waiting = 0;  // hashing jobs queued or running
+  int _codeGapMs;                            // one SMS per phone per this long
+  int _codesPerHour;                         // SMS per address per hour
+  QHash<QString, QList<qint64>> _codesSent;  // per address: when its recent codes went out
+  int _waiting = 0;                          // hashing jobs queued or running
   QTimer _sweep;
   QThreadPool _pool;  // last: its jobs post back to this object, so it is emptied before anything goes
 };

@@ -169,6 +169,22 @@ class TstServerAccounts : public QObject {
     QCOMPARE(post(port(), "check-code", {{"phone", phone}, {"code", code}}).error(), QString("no_code"));
   }
 
+  // One address cannot have SMS sent to phone after phone; each phone's own pause does not stop that.
+  void codesPerAddressPerHour() {
+    _server.reset();
+    _server = std::make_unique<TestServer>();
+    _server->cfg.smsOutbox = _outbox;
+    _server->cfg.codeGapMs = 0;
+    _server->cfg.codesPerHour = 3;
+    QVERIFY(_server->start());
+    for (const QString phone : {"+22212340001", "+22212340002", "+22212340003"})
+      QCOMPARE(post(port(), "send-code", {{"phone", phone}}).status, 200);
+    const Answer fourth = post(port(), "send-code", {{"phone", "+22212340004"}});
+    QCOMPARE(fourth.status, 429);
+    QCOMPARE(fourth.error(), QString("too_many_attempts"));
+    QVERIFY(lastCode("+22212340004").isEmpty());
+  }
+
   void registerSignInSignOut() {
     const QString phone = "+22212345678";
     TestClient ws;
