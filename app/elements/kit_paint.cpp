@@ -101,3 +101,21 @@ void paintFocusRing(QPainter* p, const QRectF& box, double radius) {
   p->drawRoundedRect(box.adjusted(in, in, -in, -in), std::max(0.0, radius - in), std::max(0.0, radius - in));
   p->restore();
 }
+
+QColor paintChoiceBox(QPainter* p, const QRectF& box, bool chosen) {
+  p->save();
+  if (chosen) {
+    QLinearGradient fill(box.topLeft(), box.bottomLeft());
+    fill.setColorAt(0.0, QColor::fromRgba(0xFFFFE7A6));
+    fill.setColorAt(0.5, QColor::fromRgba(0xFFE1B95E));
+    fill.setColorAt(1.0, QColor::fromRgba(0xFFC88928));
+    p->setBrush(fill);
+    p->setPen(QPen(argb(TazraPalette::lightGold), 1.2));
+  } else {
+    p->setBrush(withOpacity(TazraPalette::earth, 0.85));
+    p->setPen(QPen(withOpacity(TazraPalette::gold, 0.35), 1));
+  }
+  p->drawRoundedRect(box, 14, 14);
+  p->restore();
+  return argb(chosen ? TazraPalette::night : TazraPalette::sand);
+}

@@ -42,5 +42,9 @@ QString dialogButtonStyle(bool filled);
 // reads on gold, both following a rounded box. `box` is the light ring's line; keep 2 px of room around it.
 void paintFocusRing(QPainter* p, const QRectF& box, double radius);
 
+// One choice of a row of tabs or segments: the gold gradient when chosen, dark earth otherwise. Returns
+// the colour for its label.
+QColor paintChoiceBox(QPainter* p, const QRectF& box, bool chosen);
+
 // A Material icon by name, centred in the rectangle; nothing when the name is unknown.
 void paintIcon(QPainter* p, const QRectF& rect, QStringView name, const QColor& color, double pixelSize);

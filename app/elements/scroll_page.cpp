@@ -1,5 +1,6 @@
 #include "scroll_page.h"
 
+#include <QHBoxLayout>
 #include <QScrollArea>
 
 #include "theme.h"
@@ -16,4 +17,14 @@ QScrollArea* transparentScrollArea(QWidget* content, QWidget* parent) {
   scroll->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
   return scroll;
+}
+
+QWidget* centredColumn(QWidget* content) {
+  auto* holder = new QWidget;
+  auto* across = new QHBoxLayout(holder);
+  across->setContentsMargins(0, 0, 0, 0);
+  across->addStretch(1);
+  across->addWidget(content, 100);
+  across->addStretch(1);
+  return holder;
 }

@@ -8,3 +8,6 @@ class QWidget;
 // through: no frame, the thin gold bar, and neither the viewport nor the content filling itself
 // (QScrollArea turns the content's own fill on when it is set).
 QScrollArea* transparentScrollArea(QWidget* content, QWidget* parent = nullptr);
+
+// A holder that keeps `content` in the middle of the page, as wide as its maximum width allows.
+QWidget* centredColumn(QWidget* content);

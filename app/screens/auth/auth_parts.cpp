@@ -98,22 +98,8 @@ void SegmentButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-  QColor ink;
-  if (isChecked()) {
-    QLinearGradient fill(box.topLeft(), box.bottomLeft());
-    fill.setColorAt(0.0, QColor::fromRgba(0xFFFFE7A6));
-    fill.setColorAt(0.5, QColor::fromRgba(0xFFE1B95E));
-    fill.setColorAt(1.0, QColor::fromRgba(0xFFC88928));
-    p.setBrush(fill);
-    p.setPen(QPen(argb(TazraPalette::lightGold), 1.2));
-    ink = argb(TazraPalette::night);
-  } else {
-    p.setBrush(withOpacity(TazraPalette::earth, 0.85));
-    p.setPen(QPen(withOpacity(TazraPalette::gold, 0.35), 1));
-    ink = argb(TazraPalette::sand);
-  }
   if (!isEnabled()) p.setOpacity(0.6);
-  p.drawRoundedRect(box, 14, 14);
+  const QColor ink = paintChoiceBox(&p, box, isChecked());
   p.setFont(cairoFont(15, 700));
   p.setPen(ink);
   p.drawText(box, Qt::AlignCenter, text());

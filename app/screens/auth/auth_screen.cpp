@@ -162,16 +162,10 @@ AuthScreen::AuthScreen(AuthMode mode, AppSession* session, QWidget* parent)
   col->addWidget(new GoldenFrame(form, frameStyle, content));
   col->addStretch(1);
 
-  auto* holder = new QWidget;
-  auto* across = new QHBoxLayout(holder);
-  across->setContentsMargins(0, 0, 0, 0);
-  across->addStretch(1);
-  across->addWidget(content, 100);
-  across->addStretch(1);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  _scaffold =
-      new DesertScaffold(titleOf(mode), transparentScrollArea(holder), -1, true, QList<QWidget*>{}, this);
+  _scaffold = new DesertScaffold(titleOf(mode), transparentScrollArea(centredColumn(content)), -1, true,
+                                 QList<QWidget*>{}, this);
   outer->addWidget(_scaffold);
 
   _countryBox->setCountry(country());

@@ -91,16 +91,10 @@ ProfileScreen::ProfileScreen(AppSession* session, QWidget* parent)
   _cards->setContentsMargins(12, 8, 12, 24);
   _cards->setSpacing(14);
 
-  auto* holder = new QWidget;
-  auto* across = new QHBoxLayout(holder);
-  across->setContentsMargins(0, 0, 0, 0);
-  across->addStretch(1);
-  across->addWidget(content, 100);
-  across->addStretch(1);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new DesertScaffold(QStringLiteral("حسابي"), transparentScrollArea(holder), -1, true,
-                                      QList<QWidget*>{}, this));
+  outer->addWidget(new DesertScaffold(QStringLiteral("حسابي"), transparentScrollArea(centredColumn(content)),
+                                      -1, true, QList<QWidget*>{}, this));
 
   connect(&_session->profile(), &ProfileState::changed, this, &ProfileScreen::_rebuild);
   connect(_session, &AppSession::identityRevisionChanged, this, &ProfileScreen::_rebuild);
