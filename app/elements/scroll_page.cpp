@@ -19,10 +19,10 @@ QScrollArea* transparentScrollArea(QWidget* content, QWidget* parent) {
   return scroll;
 }
 
-QWidget* centredColumn(QWidget* content) {
+QWidget* centredColumn(QWidget* content, const QMargins& margins) {
   auto* holder = new QWidget;
   auto* across = new QHBoxLayout(holder);
-  across->setContentsMargins(0, 0, 0, 0);
+  across->setContentsMargins(margins);
   across->addStretch(1);
   across->addWidget(content, 100);
   across->addStretch(1);

@@ -1,6 +1,8 @@
 #pragma once
 // The scrolling body of our pages over the desert background.
 
+#include <QMargins>
+
 class QScrollArea;
 class QWidget;
 
@@ -9,5 +11,6 @@ class QWidget;
 // (QScrollArea turns the content's own fill on when it is set).
 QScrollArea* transparentScrollArea(QWidget* content, QWidget* parent = nullptr);
 
-// A holder that keeps `content` in the middle of the page, as wide as its maximum width allows.
-QWidget* centredColumn(QWidget* content);
+// A holder that keeps `content` in the middle of the page, as wide as its maximum width allows, with
+// `margins` around it.
+QWidget* centredColumn(QWidget* content, const QMargins& margins = {});

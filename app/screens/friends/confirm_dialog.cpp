@@ -30,7 +30,7 @@ QPushButton* button(const QString& label, const QString& name, bool filled, QWid
 }  // namespace
 
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel,
-                             QWidget* screen)
+                             QWidget* screen, int titleSize)
     : OverlayDialog(screen) {
   setObjectName(QStringLiteral("confirmDialog"));
   _card = new QWidget(this);
@@ -38,7 +38,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
   col->setContentsMargins(kPad, kPad, kPad, kPad);
   col->setSpacing(12);
   GoldTextStyle titleStyle;
-  titleStyle.fontSize = 22;
+  titleStyle.fontSize = titleSize;
   titleStyle.weight = 900;
   col->addWidget(new GoldText(title, titleStyle, _card));
   _body = new QLabel(_card);

@@ -10,7 +10,8 @@ class ConfirmDialog : public OverlayDialog {
   Q_OBJECT
  public:
   // Shown at once over `screen`. `text` is shown as plain text; names in it come isolated by the caller.
-  ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel, QWidget* screen);
+  ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel, QWidget* screen,
+                int titleSize = 22);
 
   QPushButton* cancelButtonWidget() const { return _cancelBtn; }
   QPushButton* confirmButton() const { return _confirm; }

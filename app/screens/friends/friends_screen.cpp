@@ -44,14 +44,9 @@ FriendsScreen::FriendsScreen(AppSession* session, std::optional<RecentOpponents>
       _session(session ? session : &AppSession::instance()),
       _store(recent ? *recent : RecentOpponents()) {
   setObjectName(QStringLiteral("friendsScreen"));
-  auto* page = new QWidget;
-  auto* across = new QHBoxLayout(page);
-  across->setContentsMargins(8, 8, 8, 24);
-  auto* content = new QWidget(page);
+  auto* content = new QWidget;
   content->setMaximumWidth(kContentWidth);
-  across->addStretch(1);
-  across->addWidget(content, 100);
-  across->addStretch(1);
+  QWidget* page = centredColumn(content, QMargins(8, 8, 8, 24));
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(8);

@@ -100,14 +100,9 @@ LeaderboardScreen::LeaderboardScreen(OnlineService* online, const QString& publi
     : QWidget(parent), _online(online), _publicId(publicId) {
   setObjectName(QStringLiteral("leaderboardScreen"));
 
-  auto* body = new QWidget;
-  auto* across = new QHBoxLayout(body);
-  across->setContentsMargins(10, 8, 10, 0);
-  auto* content = new QWidget(body);
+  auto* content = new QWidget;
   content->setMaximumWidth(kContentWidth);
-  across->addStretch(1);
-  across->addWidget(content, 100);
-  across->addStretch(1);
+  QWidget* body = centredColumn(content, QMargins(10, 8, 10, 0));
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(10);
