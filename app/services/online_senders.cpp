@@ -1,7 +1,19 @@
 // One sender per client request: each fixes the message type and writes exactly its listed members,
 // leaving out (never nulling) the ones that are absent.
+#include <QRandomGenerator>
+
 #include "move.h"
 #include "services/online_service.h"
+
+namespace {
+
+// Requests that move money carry a fresh id, so the server applies one that arrives twice only once.
+QString requestId() {
+  const quint64 v = QRandomGenerator::system()->generate64();
+  return QString::number(v, 16).rightJustified(16, QLatin1Char('0'));
+}
+
+}  // namespace
 
 void OnlineService::getProfile() {
   _send(QStringLiteral("get_profile"));
@@ -80,10 +92,10 @@ void OnlineService::sendReaction(const QString& emoji) {
   _send(QStringLiteral("reaction"), {{"emoji", emoji}});
 }
 void OnlineService::sendGift(const QString& giftId) {
-  _send(QStringLiteral("gift"), {{"giftId", giftId}});
+  _send(QStringLiteral("gift"), {{"giftId", giftId}, {"requestId", requestId()}});
 }
 void OnlineService::sendGiftOud(qint64 amount) {
-  _send(QStringLiteral("gift_oud"), {{"amount", amount}});
+  _send(QStringLiteral("gift_oud"), {{"amount", amount}, {"requestId", requestId()}});
 }
 void OnlineService::voiceJoin() {
   _send(QStringLiteral("voice_join"));
@@ -106,16 +118,16 @@ void OnlineService::getMissions() {
   _send(QStringLiteral("get_missions"));
 }
 void OnlineService::claimMission(const QString& missionId) {
-  _send(QStringLiteral("claim_mission"), {{"missionId", missionId}});
+  _send(QStringLiteral("claim_mission"), {{"missionId", missionId}, {"requestId", requestId()}});
 }
 void OnlineService::claimAllMissions() {
-  _send(QStringLiteral("claim_all_missions"));
+  _send(QStringLiteral("claim_all_missions"), {{"requestId", requestId()}});
 }
 void OnlineService::buyItem(const QString& itemId) {
-  _send(QStringLiteral("buy_item"), {{"itemId", itemId}});
+  _send(QStringLiteral("buy_item"), {{"itemId", itemId}, {"requestId", requestId()}});
 }
 void OnlineService::convertCurrency() {
-  _send(QStringLiteral("convert_currency"));
+  _send(QStringLiteral("convert_currency"), {{"requestId", requestId()}});
 }
 void OnlineService::getCenter() {
   _send(QStringLiteral("get_center"));

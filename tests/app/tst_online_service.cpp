@@ -1,6 +1,7 @@
 // The server connection: frames written by hello and the senders, the connect guard, malformed frames,
 // the peer closing, a peer that never answers, and a real tazra_server answering hello.
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslServer>
 #include <QSysInfo>
@@ -158,8 +159,6 @@ class TstOnlineService : public QObject {
            "\"entryFee\":5,"
            "\"feeCurrency\":\"oud\",\"visibility\":\"private\",\"password\":\"pw\",\"startsAt\":9,\"format\":"
            "\"single\"}";
-    QTest::newRow("oud gift") << Sender([](OnlineService& s) { s.sendGiftOud(12); })
-                              << "{\"type\":\"gift_oud\",\"amount\":12}";
     QTest::newRow("chat text is escaped") << Sender([](OnlineService& s) { s.sendChat("a\"b\n"); })
                                           << "{\"type\":\"chat\",\"text\":\"a\\\"b\\n\"}";
   }
@@ -174,6 +173,34 @@ class TstOnlineService : public QObject {
     send(*s);
     QTRY_COMPARE_WITH_TIMEOUT(peer.frames.size(), 2, 10000);
     QCOMPARE(peer.frames.last(), expected);
+  }
+
+  // Requests that move money carry a request id, fresh for each request, besides their own members.
+  void moneyRequestsCarryFreshIds() {
+    FakePeer peer(_tls);
+    QVERIFY(peer.listen());
+    auto s = connected(peer);
+    QVERIFY(s);
+    const QList<QPair<Sender, QString>> cases = {
+        {[](OnlineService& o) { o.sendGiftOud(12); }, R"({"type":"gift_oud","amount":12})"},
+        {[](OnlineService& o) { o.sendGift("gift_tea"); }, R"({"type":"gift","giftId":"gift_tea"})"},
+        {[](OnlineService& o) { o.buyItem("stick_jade"); }, R"({"type":"buy_item","itemId":"stick_jade"})"},
+        {[](OnlineService& o) { o.convertCurrency(); }, R"({"type":"convert_currency"})"},
+        {[](OnlineService& o) { o.claimMission("d1"); }, R"({"type":"claim_mission","missionId":"d1"})"},
+        {[](OnlineService& o) { o.claimAllMissions(); }, R"({"type":"claim_all_missions"})"},
+        {[](OnlineService& o) { o.claimAllMissions(); }, R"({"type":"claim_all_missions"})"},
+    };
+    for (const auto& c : cases) c.first(*s);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.frames.size(), 1 + int(cases.size()), 10000);
+    QSet<QString> ids;
+    for (int i = 0; i < cases.size(); ++i) {
+      QJsonObject sent = QJsonDocument::fromJson(peer.frames[i + 1].toUtf8()).object();
+      const QString id = sent.take("requestId").toString();
+      QVERIFY2(QRegularExpression("^[0-9a-f]{16}$").match(id).hasMatch(), qPrintable(id));
+      ids.insert(id);
+      QCOMPARE(sent, QJsonDocument::fromJson(cases[i].second.toUtf8()).object());
+    }
+    QCOMPARE(ids.size(), int(cases.size()));
   }
 
   void requestsWhileDisconnectedAreDropped() {
