@@ -35,6 +35,7 @@
 #include "screens/ranked/ranked_screen.h"
 #include "screens/spectate/spectate_screen.h"
 #include "screens/spectate/spectate_watch.h"
+#include "screens/store/store_screen.h"
 #include "screens/update/update_dialog.h"
 #include "services/app_session.h"
 #include "services/identity_service.h"
@@ -326,6 +327,31 @@ class TstOutsideText : public QObject {
     QCOMPARE(
         hostile::fault(FriendsScreen::resultText(QJsonObject{{"ok", false}, {"message", text}}), kLineChars),
         QString());
+    QVERIFY(screen.minimumSizeHint().width() <= kMaxMinimumWidth);
+    QVERIFY(!screen.grab().isNull());
+  }
+
+  // A server catalogue names its items: on the cards and on the reveal of a purchase.
+  void storeScreen_data() { hostile::addRows(); }
+  void storeScreen() {
+    QFETCH(QString, text);
+    auto session = offlineSession(PreferenceStore::file(_dir.filePath(QStringLiteral("store.ini"))));
+    const QJsonObject item{{"id", "stick_odd"}, {"type", "stickSkin"}, {"name", text},
+                           {"price", 5},        {"currency", "baraa"}, {"rarity", "mythic"}};
+    session->profile().handle(QJsonObject{{"type", "profile"},
+                                          {"publicId", "TZ-ST0RE1"},
+                                          {"wallet", QJsonObject{{"baraa", 10}}},
+                                          {"catalog", QJsonArray{item}}});
+    StoreScreen screen(session.get());
+    screen.resize(420, 900);
+    screen.show();
+    session->profile().handle(QJsonObject{{"type", "profile_update"},
+                                          {"reason", "buy"},
+                                          {"status", "ok"},
+                                          {"item", "stick_odd"},
+                                          {"owned", QJsonArray{"stick_odd"}}});
+    QVERIFY(screen.reveal());
+    QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
     QVERIFY(screen.minimumSizeHint().width() <= kMaxMinimumWidth);
     QVERIFY(!screen.grab().isNull());
   }

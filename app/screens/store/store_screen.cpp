@@ -133,7 +133,9 @@ QWidget* balanceChip(const QString& name, const QString& icon, QRgb colour, QLab
   auto* row = new QHBoxLayout(chip);
   row->setContentsMargins(10, 0, 12, 0);
   row->setSpacing(5);
-  auto* glyph = new QLabel(materialIcon(icon), chip);
+  auto* glyph = new QLabel(chip);
+  glyph->setTextFormat(Qt::PlainText);
+  glyph->setText(materialIcon(icon));
   glyph->setFont(iconFont(16));
   glyph->setStyleSheet(
       QStringLiteral("color: %1; background: transparent; border: none;").arg(argb(colour).name()));
