@@ -41,6 +41,8 @@
 #include "screens/ranked/ranked_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/spectate/spectate_screen.h"
+#include "screens/store/store_card.h"
+#include "screens/store/store_screen.h"
 #include "services/sound_service.h"
 #include "theme.h"
 
@@ -64,7 +66,8 @@ enum class Screen {
   friends,
   signIn,
   signInRegister,
-  profile
+  profile,
+  store
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -192,6 +195,14 @@ class TstRealWindow : public QObject {
             {"blocked", QJsonArray{QJsonObject{{"publicId", "TZ-DDDDDD"}, {"name", "مزعج"}}}}});
         return new FriendsScreen(_session.get(), recent);
       }
+      case Screen::store:
+        // Some owned, one worn, one price within reach and the rest beyond it.
+        _session->profile().handle(QJsonObject{{"type", "profile"},
+                                               {"publicId", "TZ-SALEM"},
+                                               {"wallet", QJsonObject{{"baraa", 2499}, {"oud", 20}}},
+                                               {"owned", QJsonArray{"stick_atay", "stick_fire"}}});
+        _session->setStickSkin(QStringLiteral("stick_fire"));
+        return new StoreScreen(_session.get());
       case Screen::signIn:
         return new AuthScreen(AuthMode::login, _session.get());
       case Screen::signInRegister: {
@@ -404,6 +415,8 @@ class TstRealWindow : public QObject {
     QTest::newRow("friends, phone") << Screen::friends << QSize(480, 860);
     QTest::newRow("sign-in") << Screen::signIn << QSize(1280, 720);
     QTest::newRow("profile, phone") << Screen::profile << QSize(480, 860);
+    QTest::newRow("store") << Screen::store << QSize(1280, 720);
+    QTest::newRow("store, phone") << Screen::store << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -461,7 +474,8 @@ class TstRealWindow : public QObject {
                                                         {"friends", Screen::friends},
                                                         {"sign-in", Screen::signIn},
                                                         {"sign-in new account", Screen::signInRegister},
-                                                        {"profile", Screen::profile}};
+                                                        {"profile", Screen::profile},
+                                                        {"store", Screen::store}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)
@@ -485,6 +499,7 @@ class TstRealWindow : public QObject {
     for (auto* w : app->findChildren<LobbyMenuButton*>()) parts << w;
     for (auto* w : app->findChildren<DesktopRail*>()) parts << w;
     for (auto* w : app->findChildren<ControlTile*>()) parts << w;
+    for (auto* w : app->findChildren<StoreCard*>()) parts << w;
     for (QWidget* w : parts) {
       if (!w->isVisibleTo(app.get())) continue;
       const QRect r = inWindow(w, QRectF(w->rect()));
