@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "elements/desert_scaffold.h"
@@ -120,6 +121,22 @@ class StoreGrid : public QWidget {
 
 namespace {
 
+// The row of tabs scrolls sideways, also under an ordinary mouse wheel.
+class TabScroll : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    const QPoint delta = event->angleDelta();
+    QScrollBar* bar = horizontalScrollBar();
+    const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    if (bar->maximum() == 0 || step == 0) return QScrollArea::wheelEvent(event);
+    bar->setValue(bar->value() - step / 2);
+    event->accept();
+  }
+};
+
 // A balance at the title's end: the currency's icon and the amount on a dark pill. `amount` receives the
 // label that shows the number.
 QWidget* balanceChip(const QString& name, const QString& icon, QRgb colour, QLabel** amount,
@@ -185,7 +202,7 @@ StoreScreen::StoreScreen(AppSession* session, QWidget* parent)
     tabRow->addWidget(tab);
   }
   tabRow->addStretch(1);
-  _tabScroll = new QScrollArea(body);
+  _tabScroll = new TabScroll(body);
   _tabScroll->setObjectName(QStringLiteral("storeTabs"));
   _tabScroll->setFrameShape(QFrame::NoFrame);
   _tabScroll->setWidgetResizable(true);
