@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -121,12 +122,22 @@ class StoreGrid : public QWidget {
 
 namespace {
 
-// The row of tabs scrolls sideways, also under an ordinary mouse wheel.
+// The row of tabs scrolls sideways, also under an ordinary mouse wheel, and keeps the chosen tab in view.
 class TabScroll : public QScrollArea {
  public:
   using QScrollArea::QScrollArea;
 
+  void setCurrent(QWidget* tab) {
+    _current = tab;
+    // Once the row has its final geometry.
+    QTimer::singleShot(0, this, [this] { _showCurrent(); });
+  }
+
  protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    setCurrent(_current);
+  }
   void wheelEvent(QWheelEvent* event) override {
     const QPoint delta = event->angleDelta();
     QScrollBar* bar = horizontalScrollBar();
@@ -135,6 +146,25 @@ class TabScroll : public QScrollArea {
     bar->setValue(bar->value() - step / 2);
     event->accept();
   }
+
+ private:
+  // By hand: under right to left the bar's value counts from the row's right end, which
+  // ensureWidgetVisible does not take into account.
+  void _showCurrent() {
+    if (!_current || !widget()) return;
+    QScrollBar* bar = horizontalScrollBar();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int room = viewport()->width();
+    const int left = _current->x() - 8, right = _current->x() + _current->width() + 8;
+    int start = rtl ? bar->maximum() - bar->value() : bar->value();  // the row's first column in view
+    if (left < start)
+      start = left;
+    else if (right > start + room)
+      start = right - room;
+    bar->setValue(rtl ? bar->maximum() - start : start);
+  }
+
+  QPointer<QWidget> _current;
 };
 
 // A balance at the title's end: the currency's icon and the amount on a dark pill. `amount` receives the
@@ -202,7 +232,8 @@ StoreScreen::StoreScreen(AppSession* session, QWidget* parent)
     tabRow->addWidget(tab);
   }
   tabRow->addStretch(1);
-  _tabScroll = new TabScroll(body);
+  auto* tabScroll = new TabScroll(body);
+  _tabScroll = tabScroll;
   _tabScroll->setObjectName(QStringLiteral("storeTabs"));
   _tabScroll->setFrameShape(QFrame::NoFrame);
   _tabScroll->setWidgetResizable(true);
@@ -213,6 +244,7 @@ StoreScreen::StoreScreen(AppSession* session, QWidget* parent)
   _tabScroll->viewport()->setAutoFillBackground(false);
   tabStrip->setAutoFillBackground(false);
   _tabScroll->setFixedHeight(tabStrip->sizeHint().height());
+  tabScroll->setCurrent(_tabs.first());
   col->addWidget(_tabScroll);
 
   auto* gridPage = new QWidget;
@@ -296,7 +328,7 @@ void StoreScreen::selectType(CosmeticType type) {
   _type = type;
   for (int i = 0; i < _tabs.size(); ++i) {
     _tabs.at(i)->setChecked(tabTypes().at(i) == _type);
-    if (tabTypes().at(i) == _type) _tabScroll->ensureWidgetVisible(_tabs.at(i));
+    if (tabTypes().at(i) == _type) static_cast<TabScroll*>(_tabScroll)->setCurrent(_tabs.at(i));
   }
   _rebuild();
 }
