@@ -1,11 +1,17 @@
 // The store: what each card offers for the wallet, what is owned and what is worn; equipping through the
 // session; the purchase answers (a reveal of the new item, or a notice) and the events it leaves to other
-// screens; the home screen's third tab. Offline, the server's answers are fed to the profile mirror.
+// screens; the home screen's third tab. Offline, the server's answers are fed to the profile mirror; then
+// one player buys for real from a real tazra_server, whose books must still balance.
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,6 +20,7 @@
 #include "home_test_support.h"
 #include "messenger.h"
 #include "navigator.h"
+#include "online_play_support.h"
 #include "screens/home/home_screen.h"
 #include "screens/store/purchase_reveal.h"
 #include "screens/store/store_card.h"
@@ -46,12 +53,33 @@ QJsonObject buyAnswer(const QString& status, const QString& item, const QStringL
           {"wallet", QJsonObject{{"baraa", 100}, {"oud", 0}}}};
 }
 
+// Runs `statements` on the server's database, with the server stopped.
+QString runSql(const QString& path, const QStringList& statements) {
+  QString error;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
+    db.setDatabaseName(path);
+    if (!db.open()) return db.lastError().text();
+    for (const QString& statement : statements) {
+      QSqlQuery q(db);
+      if (!q.exec(statement)) {
+        error = statement + QStringLiteral(": ") + q.lastError().text();
+        break;
+      }
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("prepare"));
+  return error;
+}
+
 }  // namespace
 
 class TstStoreScreen : public QObject {
   Q_OBJECT
 
   QTemporaryDir _dir;
+  online_test::TlsFixture _tls;
   int _stores = 0;
   std::unique_ptr<AppSession> _session;
   std::unique_ptr<TazraApp> _app;
@@ -314,6 +342,24 @@ class TstStoreScreen : public QObject {
     QCOMPARE(PurchaseReveal::scaleAt(t), scale);
   }
 
+  // On a phone the row of tabs scrolls, and the chosen tab is always in view (right to left included).
+  void chosenTabStaysInView() {
+    StoreScreen* store = openStore();
+    QVERIFY(store);
+    _app->resize(360, 640);
+    auto* row = store->findChild<QScrollArea*>(QStringLiteral("storeTabs"));
+    QVERIFY(row);
+    QTRY_VERIFY(row->horizontalScrollBar()->maximum() > 0);
+    for (CosmeticType type : {CosmeticType::room, CosmeticType::stickSkin, CosmeticType::boardTheme}) {
+      store->selectType(type);
+      auto* tab = store->findChild<QWidget*>(QStringLiteral("storeTab_") + cosmeticTypeName(type));
+      QVERIFY(tab);
+      QTRY_VERIFY2(
+          row->viewport()->rect().contains(QRect(tab->mapTo(row->viewport(), QPoint(0, 0)), tab->size())),
+          qPrintable(cosmeticTypeName(type)));
+    }
+  }
+
   // A server catalogue replaces the built-in one in the grid.
   void serverCatalogue() {
     QJsonObject message = profile(5000, 0, {});
@@ -332,6 +378,61 @@ class TstStoreScreen : public QObject {
     QVERIFY(store->card("stick_new")->button()->isEnabled());
     store->selectType(CosmeticType::room);
     QVERIFY(store->cards().isEmpty());
+  }
+
+  // A real purchase: the price button sends "buy_item", the server takes the price and answers, the store
+  // reveals the item, which can then be worn. A refusal by the server is a notice. The books balance.
+  void buysFromTheRealServer() {
+    QVERIFY2(_tls.make(), "openssl could not make the test certificate");
+    online_test::RealServer server(_tls);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    auto p = online_play::makePlayer(
+        _tls, server.host(),
+        online_play::guestStore(_dir.filePath(QStringLiteral("online%1.ini").arg(++_stores)),
+                                QStringLiteral("سالم")));
+    QVERIFY(p);
+    const QString id = p->publicId();
+    // Money as an operator grants it: the balance and its ledger row together.
+    const quint16 port = server.port();
+    server.stop();
+    QCOMPARE(
+        runSql(server.dbPath(),
+               {QStringLiteral("UPDATE players SET baraa = baraa + 1000 WHERE public_id = '%1'").arg(id),
+                QStringLiteral("INSERT INTO ledger (public_id, currency, amount, reason, ref, created_at)"
+                               " VALUES ('%1', 'baraa', 1000, 'opening', 'store-test', 0)")
+                    .arg(id)}),
+        QString());
+    QVERIFY(server.start(port));
+    QTRY_VERIFY_WITH_TIMEOUT(p->session->online().isConnected(), 15000);
+
+    p->home->onTab(StoreScreen::kSection);
+    auto* store = qobject_cast<StoreScreen*>(p->top());
+    QVERIFY(store);
+    // The daily reward of the first start comes on top of the grant.
+    QTRY_VERIFY_WITH_TIMEOUT(p->session->profile().baraa() >= 1000, 10000);
+    const qint64 before = p->session->profile().baraa();
+    QCOMPARE(store->baraaChip()->text(), QString::number(before));
+    QVERIFY(!store->card(QStringLiteral("stick_emerald"))->button()->isEnabled());
+    QAbstractButton* price = store->card(QStringLiteral("stick_atay"))->button();
+    QVERIFY(price && price->isEnabled());
+    QTest::mouseClick(price, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(store->reveal(), 10000);
+    QCOMPARE(store->reveal()->item().id, QStringLiteral("stick_atay"));
+    QCOMPARE(store->baraaChip()->text(), QString::number(before - 800));
+    QVERIFY(p->session->profile().owns(QStringLiteral("stick_atay")));
+    QTest::mouseClick(store->reveal(), Qt::LeftButton);
+    QTRY_VERIFY(!store->reveal());
+
+    QTest::mouseClick(store->card(QStringLiteral("stick_atay"))->button(), Qt::LeftButton);
+    QCOMPARE(p->session->identity()->stickSkin, QStringLiteral("stick_atay"));
+    QCOMPARE(store->card(QStringLiteral("stick_atay"))->actionText(), kEquipped);
+
+    // The button guards the wallet; the server guards it too.
+    p->session->online().buyItem(QStringLiteral("stick_emerald"));
+    QTRY_COMPARE_WITH_TIMEOUT(p->app->messenger()->currentText(), QStringLiteral("الرصيد لا يكفي"), 10000);
+    QCOMPARE(store->baraaChip()->text(), QString::number(before - 800));
+    QVERIFY(!p->session->profile().owns(QStringLiteral("stick_emerald")));
+    QCOMPARE(server.ledgerProblems(), QString());
   }
 };
 
