@@ -349,8 +349,9 @@ QString StoreCard::actionText() const {
 void StoreCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-  if (highlighted()) paintBoxShadows(&p, box, 16, {{withOpacity(TazraPalette::gold, 0.45), {0, 0}, 12, 0}});
+  const QRectF box = QRectF(rect()).adjusted(6, 6, -6, -6);
+  // The glow fades out inside the card's own rectangle.
+  if (highlighted()) paintBoxShadows(&p, box, 16, {{withOpacity(TazraPalette::gold, 0.6), {0, 0}, 5, 0}});
   QLinearGradient fill(box.topLeft(), box.bottomLeft());
   fill.setColorAt(0, withOpacity(TazraPalette::bark, 0.92));
   fill.setColorAt(1, withOpacity(TazraPalette::earth, 0.95));
