@@ -19,14 +19,14 @@ QString jpegBase64(const QImage& square, int side, int quality) {
   return QString::fromLatin1(jpeg.toBase64());
 }
 
-Result encode(const QByteArray& bytes) {
+Result encode(const QByteArray& bytes, int maxChars) {
   const QImage image = QImage::fromData(bytes);
   if (image.isNull() || image.width() <= 0 || image.height() <= 0)
     return Result{QString::fromLatin1(bytes.toBase64()), 0, 0};
   const QImage square = centreSquare(image);
   for (const Step& step : kSteps) {
     QString text = jpegBase64(square, step.side, step.quality);
-    if (!text.isEmpty() && text.size() <= kMaxChars) return Result{std::move(text), step.side, step.quality};
+    if (!text.isEmpty() && text.size() <= maxChars) return Result{std::move(text), step.side, step.quality};
   }
   return Result{jpegBase64(square, kLastStep.side, kLastStep.quality), kLastStep.side, kLastStep.quality};
 }

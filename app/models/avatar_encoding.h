@@ -29,7 +29,8 @@ struct Result {
 QImage centreSquare(const QImage& image);
 // `square` resized to side × side, as JPEG at `quality`, in Base64.
 QString jpegBase64(const QImage& square, int side, int quality);
-// The avatar for a file's bytes; bytes that are not a picture give their own Base64 text.
-Result encode(const QByteArray& bytes);
+// The avatar for a file's bytes; bytes that are not a picture give their own Base64 text. `maxChars` is
+// the limit of the first tries.
+Result encode(const QByteArray& bytes, int maxChars = kMaxChars);
 
 }  // namespace avatar_encoding
