@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <cmath>
 
+#include "economy/ledger.h"
+#include "economy/ownership.h"
 #include "wilayas.h"
 
 namespace {
@@ -90,24 +92,30 @@ std::optional<PlayerRecord> PlayerStore::hello(const QString& guestId, const Pub
   if (existing.isValid()) return helloPlayer(existing.toString(), pub, nowMs, resetGender);
   const int season = this->season();
   const QString gender = validGender(pub.gender), wilaya = validWilaya(pub.wilaya);
+  // A new player owns nothing yet: only free looks are kept.
+  PublicFields shown = pub;
+  ownership::sanitise(_db, QString(), shown);
   for (int attempt = 0; attempt < 8; ++attempt) {
     const QString id = newPublicId();
     if (_db.scalar("SELECT 1 FROM players WHERE public_id = ?", {id}).isValid()) continue;
     if (_db.exec("INSERT INTO players (public_id, guest_id, name, avatar, title, gender, wilaya, skin, frame,"
                  " rank_season, created_at, last_seen) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {id, guestId, pub.name, pub.avatar, pub.title, gender, wilaya, pub.skin, pub.frame, season,
-                  nowMs, nowMs}))
+                 {id, guestId, shown.name, shown.avatar, shown.title, gender, wilaya, shown.skin, shown.frame,
+                  season, nowMs, nowMs}))
       return load(id);
   }
   return std::nullopt;
 }
 
-std::optional<PlayerRecord> PlayerStore::helloPlayer(const QString& publicId, const PublicFields& pub,
+std::optional<PlayerRecord> PlayerStore::helloPlayer(const QString& publicId, const PublicFields& wished,
                                                      qint64 nowMs, bool* resetGender) {
   if (resetGender) *resetGender = false;
   // One transaction, so an operator's reset landing between the two statements is not half applied.
   Transaction tx(_db);
   if (!tx.ok()) return std::nullopt;
+  // What is stored is what others may see: looks the player does not own are not kept.
+  PublicFields pub = wished;
+  ownership::sanitise(_db, publicId, pub);
   QSqlQuery taken;
   if (!_db.exec("UPDATE players SET reset_gender = 0 WHERE public_id = ? AND reset_gender <> 0", {publicId},
                 &taken))
@@ -229,11 +237,12 @@ std::optional<DailyResult> PlayerStore::claimDaily(const QString& publicId, cons
   const bool continues = p->dailyLast == today.addDays(-1).toString(Qt::ISODate);
   const int streak = continues ? p->dailyStreak + 1 : 1;
   r.awarded = rank::dailyAward(streak);
-  if (!_db.exec("UPDATE players SET baraa = baraa + ?, daily_last = ?, daily_streak = ? WHERE public_id = ?",
-                {r.awarded, day, streak, publicId}))
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (!_db.exec("UPDATE players SET daily_last = ?, daily_streak = ? WHERE public_id = ?",
+                {day, streak, publicId}) ||
+      ledger::book(_db, publicId, ledger::kBaraa, r.awarded, "daily", day, now) != ledger::Booked::ok)
     return std::nullopt;
-  if (streak >= 7 && _grant(publicId, "daily_7", QDateTime::currentMSecsSinceEpoch()))
-    r.newAchievements << "daily_7";
+  if (streak >= 7 && _grant(publicId, "daily_7", now)) r.newAchievements << "daily_7";
   if (!tx.commit()) return std::nullopt;
   return r;
 }
@@ -272,13 +281,14 @@ std::optional<std::array<MatchOutcome, 2>> PlayerStore::recordMatch(const MatchR
     }
     o.rankAfter = r.ranked ? rank::applyResult(p->rank, counted) : p->rank;
     const rank::Standing& s = o.rankAfter;
-    if (!_db.exec(
-            "UPDATE players SET baraa = baraa + ?, wins = ?, losses = ?, draws = ?, games = ?, streak = ?,"
-            " best_streak = ?, rank_tier = ?, rank_division = ?, rank_rp = ?, rank_shield = ?,"
-            " rank_games = ?, rank_wins = ?, rank_streak = ?, rank_peak = ? WHERE public_id = ?",
-            {o.award, p->wins, p->losses, p->draws, p->games, p->streak, p->bestStreak, s.tier,
-             rank::hasDivisions(s.tier) ? s.division : 0, s.rp, s.shield, s.games, s.wins, s.streak, s.peak,
-             p->publicId}))
+    if (!_db.exec("UPDATE players SET wins = ?, losses = ?, draws = ?, games = ?, streak = ?,"
+                  " best_streak = ?, rank_tier = ?, rank_division = ?, rank_rp = ?, rank_shield = ?,"
+                  " rank_games = ?, rank_wins = ?, rank_streak = ?, rank_peak = ? WHERE public_id = ?",
+                  {p->wins, p->losses, p->draws, p->games, p->streak, p->bestStreak, s.tier,
+                   rank::hasDivisions(s.tier) ? s.division : 0, s.rp, s.shield, s.games, s.wins, s.streak,
+                   s.peak, p->publicId}) ||
+        ledger::book(_db, p->publicId, ledger::kBaraa, o.award, "match", r.gameId, nowMs) !=
+            ledger::Booked::ok)
       return std::nullopt;
     for (const QString& a : rank::achievementsFor(p->wins, p->streak))
       if (_grant(p->publicId, a, nowMs)) o.newAchievements << a;
@@ -390,9 +400,11 @@ bool PlayerStore::closeSeasonIfDue(qint64 nowMs, int seasonDays) {
     if (!_db.exec("INSERT INTO season_history (public_id, season, peak_tier, reward_baraa, reward_oud)"
                   " VALUES (?, ?, ?, ?, ?) ON CONFLICT (public_id, season) DO NOTHING",
                   {id, closing, rank::tierCode(peakTier), rw.baraa, rw.oud}) ||
-        !_db.exec(
-            "UPDATE players SET baraa = baraa + ?, oud = oud + ?, season_reward = ? WHERE public_id = ?",
-            {rw.baraa, rw.oud, pending, id}))
+        !_db.exec("UPDATE players SET season_reward = ? WHERE public_id = ?", {pending, id}) ||
+        ledger::book(_db, id, ledger::kBaraa, rw.baraa, "season", QString::number(closing), nowMs) !=
+            ledger::Booked::ok ||
+        ledger::book(_db, id, ledger::kOud, rw.oud, "season", QString::number(closing), nowMs) !=
+            ledger::Booked::ok)
       return false;
   }
   // Everyone starts the new season in placement.
