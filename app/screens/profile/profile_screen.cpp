@@ -47,17 +47,6 @@ QLabel* plain(const QString& text, double size, int weight, QRgb color, QWidget*
   return l;
 }
 
-QLabel* icon(QStringView name, QRgb color, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setText(materialIcon(name));
-  l->setFont(iconFont(30));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, argb(color));
-  l->setPalette(pal);
-  return l;
-}
-
 QPushButton* redTextButton(const QString& label, const QString& objectName, QWidget* parent) {
   auto* b = new QPushButton(label, parent);
   b->setObjectName(objectName);
