@@ -1,6 +1,7 @@
 // `auth`: the sign-in screen in each mode and step; `require_account`: the account gate's question;
 // `profile`: the profile screen of a guest or of an account holder, optionally with a dialog open.
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,10 +9,12 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "app.h"
+#include "models/avatar_encoding.h"
 #include "navigator.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/require_account.h"
@@ -133,7 +136,24 @@ QImage renderProfile(const SnapRequest& req, QString* error) {
       req.has(QStringLiteral("full"))
           ? fullProfile()
           : QJsonObject{{"type", "profile"}, {"publicId", "TZ-SALEM1"}, {"name", "سالم"}});
-  if (req.has(QStringLiteral("full"))) session.setTitle(QStringLiteral("wins_10"));
+  if (req.has(QStringLiteral("full"))) {
+    session.setTitle(QStringLiteral("wins_10"));
+    // A picture of its own: a warm gradient with a dark disc, as a picked photograph would give.
+    QImage photo(640, 480, QImage::Format_RGB32);
+    QPainter p(&photo);
+    QLinearGradient g(0, 0, 640, 480);
+    g.setColorAt(0, QColor(0x2E, 0x7D, 0x32));
+    g.setColorAt(1, QColor(0xF9, 0xA8, 0x25));
+    p.fillRect(photo.rect(), g);
+    p.setBrush(QColor(0x29, 0x18, 0x13));
+    p.drawEllipse(QPoint(320, 240), 90, 90);
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    session.setAvatar(avatar_encoding::encode(png).text);
+  }
   auto* app = new TazraApp([] { return new QWidget; });
   app->resize(req.size);
   app->setAttribute(Qt::WA_DontShowOnScreen);
