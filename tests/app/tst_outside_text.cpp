@@ -280,7 +280,8 @@ class TstOutsideText : public QObject {
 
   // The lobby shows the player's own name, a friend's name, the server's refusals, the room code it was
   // given and the names of room styles from the server's catalogue.
-  // The profile's header (name, code) and account card (the account's user name), with a dialog open.
+  // The profile's header (name, code), account card (the account's user name), the wilaya and its
+  // champion's chip, and achievements the client does not know, with a dialog open.
   void profileScreen_data() { hostile::addRows(); }
   void profileScreen() {
     QFETCH(QString, text);
@@ -294,7 +295,12 @@ class TstOutsideText : public QObject {
     bool started = false;
     session->start([&] { started = true; });
     QTRY_VERIFY(started);
-    session->profile().handle(QJsonObject{{"type", "profile"}, {"publicId", text}, {"name", text}});
+    session->profile().handle(QJsonObject{
+        {"type", "profile"},
+        {"publicId", text},
+        {"name", text},
+        {"achievements", QJsonArray{text}},
+        {"honors", QJsonObject{{"wilayaName", text}, {"stateChampion", true}, {"tournamentTitles", 1}}}});
     ProfileScreen screen(session.get());
     screen.resize(420, 900);
     QCOMPARE(screen.accountCard()->objectName(), QStringLiteral("accountCardRegistered"));

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
@@ -67,7 +69,8 @@ enum class Screen {
   signIn,
   signInRegister,
   profile,
-  store
+  store,
+  profileEnd  // the profile scrolled to its last card
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -213,7 +216,28 @@ class TstRealWindow : public QObject {
         return auth;
       }
       case Screen::profile:
-        _session->profile().handle(QJsonObject{{"type", "profile"}, {"publicId", "TZ-SALEM1"}});
+      case Screen::profileEnd:
+        // Every card filled, with long figures and a long wilaya name.
+        _session->profile().handle(QJsonObject{
+            {"type", "profile"},
+            {"publicId", "TZ-SALEM1"},
+            {"wallet", QJsonObject{{"baraa", 1234567}, {"oud", 98765}}},
+            {"stats", QJsonObject{{"games", 12345}, {"wins", 8000}, {"losses", 4000}, {"winRate", 65}}},
+            {"rank", QJsonObject{{"tier", "gold"},
+                                 {"division", 2},
+                                 {"rp", 64},
+                                 {"games", 240},
+                                 {"wins", 150},
+                                 {"streak", 12},
+                                 {"peakLadder", 1460}}},
+            {"seasonHistory",
+             QJsonArray{QJsonObject{
+                 {"season", 3}, {"peakTier", "platinum"}, {"rewardBaraa", 700}, {"rewardOud", 2}}}},
+            {"achievements", QJsonArray{"first_win", "wins_10", "wins_50", "streak_5", "daily_7"}},
+            {"honors", QJsonObject{{"tournamentTitles", 12},
+                                   {"wilayaName", "نواكشوط الغربية الكبرى"},
+                                   {"nationalChampion", true},
+                                   {"stateChampion", true}}}});
         return new ProfileScreen(_session.get());
       case Screen::aiLevel:
         break;
@@ -249,6 +273,11 @@ class TstRealWindow : public QObject {
           QStringLiteral("K7Q2XM"), QStringLiteral("tamr2024"));
       QTest::qWait(100);
     }
+    if (screen == Screen::profileEnd)
+      if (auto* area = app->findChild<ProfileScreen*>()->findChild<QScrollArea*>()) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTest::qWait(100);
+      }
     // The spectate screen has no server here either: its list and a watched game are given to it.
     if (auto* spectate = app->findChild<SpectateScreen*>()) {
       const QJsonObject long1{{"gameId", "G1"},
@@ -417,6 +446,7 @@ class TstRealWindow : public QObject {
     QTest::newRow("profile, phone") << Screen::profile << QSize(480, 860);
     QTest::newRow("store") << Screen::store << QSize(1280, 720);
     QTest::newRow("store, phone") << Screen::store << QSize(480, 860);
+    QTest::newRow("profile end, phone") << Screen::profileEnd << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -475,7 +505,8 @@ class TstRealWindow : public QObject {
                                                         {"sign-in", Screen::signIn},
                                                         {"sign-in new account", Screen::signInRegister},
                                                         {"profile", Screen::profile},
-                                                        {"store", Screen::store}};
+                                                        {"store", Screen::store},
+                                                        {"profile end", Screen::profileEnd}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)

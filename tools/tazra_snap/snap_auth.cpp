@@ -1,13 +1,20 @@
 // `auth`: the sign-in screen in each mode and step; `require_account`: the account gate's question;
 // `profile`: the profile screen of a guest or of an account holder, optionally with a dialog open.
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app.h"
+#include "models/avatar_encoding.h"
 #include "navigator.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/require_account.h"
@@ -80,16 +87,79 @@ AppSession& registeredSession() {
   return *session;
 }
 
+// A ranked player with honours, past seasons, achievements and a chosen title: every card filled.
+QJsonObject fullProfile() {
+  return QJsonObject{
+      {"type", "profile"},
+      {"publicId", "TZ-SALEM1"},
+      {"name", "سالم"},
+      {"wallet", QJsonObject{{"baraa", 1250}, {"oud", 7}}},
+      {"stats",
+       QJsonObject{
+           {"wins", 41}, {"losses", 22}, {"draws", 3}, {"games", 66}, {"bestStreak", 7}, {"winRate", 62}}},
+      {"rank", QJsonObject{{"tier", "gold"},
+                           {"division", 2},
+                           {"rp", 64},
+                           {"rpToNext", 100},
+                           {"games", 24},
+                           {"wins", 15},
+                           {"streak", 3},
+                           {"peakLadder", 1460},
+                           {"season", 4}}},
+      {"seasonHistory",
+       QJsonArray{
+           QJsonObject{{"season", 3}, {"peakTier", "platinum"}, {"rewardBaraa", 700}, {"rewardOud", 2}},
+           QJsonObject{{"season", 2}, {"peakTier", "silver"}, {"rewardBaraa", 200}}}},
+      {"achievements", QJsonArray{"first_win", "wins_10", "streak_5", "daily_7"}},
+      {"honors", QJsonObject{{"tournamentTitles", 2},
+                             {"wilayaName", "نواكشوط الغربية"},
+                             {"nationalChampion", true},
+                             {"stateChampion", true}}}};
+}
+
 QImage renderProfile(const SnapRequest& req, QString* error) {
   const QString dialog = req.value(QStringLiteral("dialog"));
-  if (!dialog.isEmpty() && dialog != u"signout" && dialog != u"delete") {
-    *error = QStringLiteral("--dialog wants signout or delete");
+  bool ok = true;
+  const int scroll = req.intValue(QStringLiteral("scroll"), 0, 0, 5000, &ok);
+  static const QStringList dialogs{QString(),
+                                   QStringLiteral("signout"),
+                                   QStringLiteral("delete"),
+                                   QStringLiteral("name"),
+                                   QStringLiteral("avatar"),
+                                   QStringLiteral("gender")};
+  if (!dialogs.contains(dialog) || !ok) {
+    *error = QStringLiteral("--dialog wants signout, delete, name, avatar or gender; --scroll 0..5000");
     return {};
   }
   AppSession& session = req.has(QStringLiteral("registered")) ? registeredSession() : snapSampleSession();
-  session.profile().handle(QJsonObject{{"type", "profile"}, {"publicId", "TZ-SALEM1"}, {"name", "سالم"}});
-  ProfileScreen* screen = nullptr;
-  auto* app = new TazraApp([&] { return screen = new ProfileScreen(&session); });
+  session.profile().handle(
+      req.has(QStringLiteral("full"))
+          ? fullProfile()
+          : QJsonObject{{"type", "profile"}, {"publicId", "TZ-SALEM1"}, {"name", "سالم"}});
+  if (req.has(QStringLiteral("full"))) {
+    session.setTitle(QStringLiteral("wins_10"));
+    // A picture of its own: a warm gradient with a dark disc, as a picked photograph would give.
+    QImage photo(640, 480, QImage::Format_RGB32);
+    QPainter p(&photo);
+    QLinearGradient g(0, 0, 640, 480);
+    g.setColorAt(0, QColor(0x2E, 0x7D, 0x32));
+    g.setColorAt(1, QColor(0xF9, 0xA8, 0x25));
+    p.fillRect(photo.rect(), g);
+    p.setBrush(QColor(0x29, 0x18, 0x13));
+    p.drawEllipse(QPoint(320, 240), 90, 90);
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    session.setAvatar(avatar_encoding::encode(png).text);
+  }
+  auto* app = new TazraApp([] { return new QWidget; });
+  app->resize(req.size);
+  app->setAttribute(Qt::WA_DontShowOnScreen);
+  app->show();
+  QCoreApplication::processEvents();
+  ProfileScreen* screen = openProfileScreen(app->navigator()->current(), &session);
   if (dialog == u"signout") screen->openSignOutDialog();
   if (dialog == u"delete") {
     DeleteAccountDialog* d = screen->openDeleteDialog();
@@ -98,6 +168,15 @@ QImage renderProfile(const SnapRequest& req, QString* error) {
       d->showError(QStringLiteral("رقم الهاتف أو كلمة السر غير صحيحة"));
     }
   }
+  if (dialog == u"name") screen->openNameDialog();
+  if (dialog == u"avatar") screen->openAvatarSheet();
+  if (dialog == u"gender") screen->confirmGender(QStringLiteral("female"));
+  if (scroll > 0)
+    if (auto* area = screen->findChild<QScrollArea*>()) {
+      // The scroll range is known once the page is laid out.
+      for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+      area->verticalScrollBar()->setValue(scroll);
+    }
   return snapWidget(app, req);
 }
 
@@ -114,8 +193,10 @@ const bool registeredRequire = registerSnap({QStringLiteral("require_account"), 
 const bool registeredProfile =
     registerSnap({QStringLiteral("profile"),
                   QStringLiteral("  --registered  signed in with an account\n"
-                                 "  --dialog D    signout or delete\n"
-                                 "  --error       the delete dialog with a refusal\n"),
+                                 "  --full        a ranked player with honours, seasons and achievements\n"
+                                 "  --dialog D    signout, delete, name, avatar or gender\n"
+                                 "  --error       the delete dialog with a refusal\n"
+                                 "  --scroll N    scrolled down by N pixels\n"),
                   renderProfile});
 
 }  // namespace
