@@ -143,6 +143,21 @@ class TstOnlineGifts : public QObject {
     QCOMPARE(oud.size(), 1);
     QCOMPARE(picked.size(), 1);
     QCOMPARE(picked.first().first().toString(), QStringLiteral("gift_tent"));
+
+    // Narrower than its chips, the strip brings the chip the keyboard reaches into view.
+    GiftBar narrow;
+    narrow.resize(narrow.minimumSizeHint());
+    narrow.show();
+    narrow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&narrow));
+    QAbstractButton* last = narrow.chips().last();
+    QTRY_VERIFY(last->visibleRegion().isEmpty());
+    last->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!last->visibleRegion().isEmpty());
+    QVERIFY(narrow.chips().first()->visibleRegion().isEmpty());
+    narrow.chips().first()->setFocus(Qt::BacktabFocusReason);
+    QTRY_VERIFY(!narrow.chips().first()->visibleRegion().isEmpty());
+    QVERIFY(last->visibleRegion().isEmpty());
   }
 
   // A priced gift leaves only when the wallet holds its price in its currency; a free one always.

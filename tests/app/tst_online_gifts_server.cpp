@@ -14,6 +14,7 @@
 #include "screens/game/online_fx/gift_bar.h"
 #include "screens/game/online_fx/gift_burst.h"
 #include "screens/game/online_fx/oud_gift_dialog.h"
+#include "screens/game/online_overlays.h"
 #include "screens/lobby/lobby_links.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/spectate/spectate_screen.h"
@@ -88,6 +89,8 @@ class TstOnlineGiftsServer : public QObject {
   // server stopped; the player's session comes back by itself and reads the new wallet.
   bool grant(Player& p, qint64 baraa, qint64 oud) {
     const QString id = p.publicId();
+    // The day's reward comes just after the profile: counted before, not mistaken for the grant.
+    QTest::qWaitFor([&] { return p.session->profile().baraa() > 0; }, 5000);
     const qint64 wantBaraa = p.session->profile().baraa() + baraa;
     const qint64 wantOud = p.session->profile().oud() + oud;
     const quint16 port = _server->port();

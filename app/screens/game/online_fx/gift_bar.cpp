@@ -152,10 +152,21 @@ bool GiftBar::eventFilter(QObject* watched, QEvent* event) {
     bar->setValue(bar->value() - delta * kChipW / 120);
     return true;
   }
-  // A chip reached with Tab comes into view.
+  // A chip reached with Tab comes into view (QScrollArea's own ensureWidgetVisible ignores the direction).
   if (event->type() == QEvent::FocusIn)
-    if (auto* chip = qobject_cast<QAbstractButton*>(watched); chip && _chips.contains(chip))
-      _scroll->ensureWidgetVisible(chip, kChipW / 2, 0);
+    if (auto* chip = qobject_cast<QAbstractButton*>(watched); chip && _chips.contains(chip)) {
+      const int margin = kChipW / 2;
+      const int view = _scroll->viewport()->width();
+      const int left = chip->x() + _scroll->widget()->x();
+      int shift = 0;  // how far the strip moves to the right
+      if (left < margin)
+        shift = margin - left;
+      else if (left + chip->width() > view - margin)
+        shift = view - margin - left - chip->width();
+      // Right to left the strip moves right as the value grows.
+      QScrollBar* bar = _scroll->horizontalScrollBar();
+      bar->setValue(bar->value() + (isRightToLeft() ? shift : -shift));
+    }
   return QWidget::eventFilter(watched, event);
 }
 
