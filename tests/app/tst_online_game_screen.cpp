@@ -2,7 +2,7 @@
 // stream as the connection would: moves of the opponent and the echo of ours, the server's position,
 // rounds, endings, the countdown, the away and reconnection banners, other games' messages, moves that
 // do not fit the board, wrong JSON types, chat, flying reactions and gifts, the friend badge and leaving.
-// The same screen against the real server is tst_online_game_server.
+// Sending gifts is tst_online_gifts; the same screen against the real server is tst_online_game_server.
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -113,8 +113,8 @@ class TstOnlineGameScreen : public QObject {
     QVERIFY(s->roomBanner());
     QCOMPARE(s->roomBanner()->roomName(), QStringLiteral("مجلس الواحة"));
     QCOMPARE(RecentOpponents().load().first().publicId, QStringLiteral("TZ-OPP001"));
-    // Gifts and voice are not here yet: their controls say so.
-    s->giftsTile()->click();
+    // Voice is not here yet: its control says so.
+    s->voiceTile()->click();
     QCOMPARE(s->floatBubble()->text(), QStringLiteral("قريباً"));
   }
 

@@ -32,6 +32,10 @@
 #include "screens/game/ai_level_screen.h"
 #include "screens/game/game_controls.h"
 #include "screens/game/game_screen.h"
+#include "screens/game/online_fx/flight_layer.h"
+#include "screens/game/online_fx/gift_bar.h"
+#include "screens/game/online_fx/gift_burst.h"
+#include "screens/game/online_fx/oud_gift_dialog.h"
 #include "screens/game/online_game_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/play_tile.h"
@@ -61,6 +65,9 @@ enum class Screen {
   lobbyMenu,
   lobbyWaiting,
   onlineGame,
+  onlineGiftBar,
+  onlineGiftBurst,
+  onlineOudGift,
   spectateList,
   spectateWatching,
   ranked,
@@ -148,7 +155,10 @@ class TstRealWindow : public QObject {
       case Screen::lobbyMenu:
       case Screen::lobbyWaiting:
         return new LobbyScreen(_session.get());
-      case Screen::onlineGame: {
+      case Screen::onlineGame:
+      case Screen::onlineGiftBar:
+      case Screen::onlineGiftBurst:
+      case Screen::onlineOudGift: {
         GameConfig config(GameMode::online);
         config.yourPlayer = 2;
         config.opponentName = QStringLiteral("بدر الصحراء");
@@ -278,6 +288,22 @@ class TstRealWindow : public QObject {
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         QTest::qWait(100);
       }
+    // The gifts of an online game: the bar open, our own gift bursting, or the question of a gift of oud.
+    if (auto* game = app->findChild<OnlineGameScreen*>()) {
+      if (screen == Screen::onlineGiftBar || screen == Screen::onlineOudGift) game->giftsTile()->click();
+      if (screen == Screen::onlineOudGift) new OudGiftDialog(1234, game);
+      if (screen == Screen::onlineGiftBurst) {
+        // Held still where the burst is fullest.
+        game->giftBurst()->setClock([] { return qint64(0); });
+        game->flightLayer()->setClock([] { return qint64(0); });
+        game->handleMessage({{"type", "gift_recv"}, {"giftId", "gift_palace"}, {"from", "بدر الصحراء"}});
+        game->flightLayer()->setClock([] { return qint64(1200); });
+        game->flightLayer()->tick();
+        game->giftBurst()->setClock([] { return qint64(700); });
+        game->giftBurst()->tick();
+      }
+      QTest::qWait(300);
+    }
     // The spectate screen has no server here either: its list and a watched game are given to it.
     if (auto* spectate = app->findChild<SpectateScreen*>()) {
       const QJsonObject long1{{"gameId", "G1"},
@@ -497,6 +523,9 @@ class TstRealWindow : public QObject {
                                                         {"lobby menu", Screen::lobbyMenu},
                                                         {"lobby waiting room", Screen::lobbyWaiting},
                                                         {"online game", Screen::onlineGame},
+                                                        {"online game, gifts bar", Screen::onlineGiftBar},
+                                                        {"online game, gift burst", Screen::onlineGiftBurst},
+                                                        {"online game, oud gift", Screen::onlineOudGift},
                                                         {"spectate list", Screen::spectateList},
                                                         {"spectate watching", Screen::spectateWatching},
                                                         {"ranked", Screen::ranked},
@@ -531,6 +560,8 @@ class TstRealWindow : public QObject {
     for (auto* w : app->findChildren<DesktopRail*>()) parts << w;
     for (auto* w : app->findChildren<ControlTile*>()) parts << w;
     for (auto* w : app->findChildren<StoreCard*>()) parts << w;
+    for (auto* w : app->findChildren<GiftBar*>()) parts << w;
+    for (auto* w : app->findChildren<OudGiftDialog*>()) parts << w->findChild<QWidget*>();
     for (QWidget* w : parts) {
       if (!w->isVisibleTo(app.get())) continue;
       const QRect r = inWindow(w, QRectF(w->rect()));

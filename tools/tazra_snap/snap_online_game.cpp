@@ -1,7 +1,9 @@
 // `online_game`: the game screen in an online game at a chosen moment: mid-game in a three-round series
 // with the clock running, the clock in its last seconds, the opponent's connection away, the end of the
-// series, or the first seconds in a styled room.
+// series, the first seconds in a styled room, a gift arriving, the gifts bar open, the question of a gift
+// of oud, or the burst of a gift the local player sent.
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,7 +13,9 @@
 #include "screens/game/game_controls.h"
 #include "screens/game/online_fx/chat_sheet.h"
 #include "screens/game/online_fx/flight_layer.h"
+#include "screens/game/online_fx/gift_bar.h"
 #include "screens/game/online_fx/gift_burst.h"
+#include "screens/game/online_fx/oud_gift_dialog.h"
 #include "screens/game/online_game_screen.h"
 #include "services/app_session.h"
 #include "services/notifications_state.h"
@@ -48,11 +52,12 @@ SoundService& silentSound() {
 
 QImage renderOnlineGame(const SnapRequest& req, QString* error) {
   const QString state = req.value(QStringLiteral("state"), QStringLiteral("mid"));
-  const QStringList states{QStringLiteral("mid"),  QStringLiteral("red"),  QStringLiteral("away"),
-                           QStringLiteral("over"), QStringLiteral("room"), QStringLiteral("gift"),
-                           QStringLiteral("chat")};
+  const QStringList states{QStringLiteral("mid"),  QStringLiteral("red"),   QStringLiteral("away"),
+                           QStringLiteral("over"), QStringLiteral("room"),  QStringLiteral("gift"),
+                           QStringLiteral("chat"), QStringLiteral("gifts"), QStringLiteral("oud"),
+                           QStringLiteral("sent")};
   if (!states.contains(state)) {
-    *error = QStringLiteral("--state wants mid, red, away, over, room, gift or chat");
+    *error = QStringLiteral("--state wants mid, red, away, over, room, gift, chat, gifts, oud or sent");
     return {};
   }
   bool ok = true;
@@ -122,6 +127,27 @@ QImage renderOnlineGame(const SnapRequest& req, QString* error) {
     screen->flightLayer()->tick();
     screen->giftBurst()->tick();
   }
+  if (state == u"gifts" || state == u"oud") {
+    screen->giftsTile()->click();
+    if (state == u"oud") new OudGiftDialog(42, screen);
+    QCoreApplication::processEvents();
+  }
+  if (state == u"sent") {
+    // Our own gift picked from the bar, landed and bursting, the time held still.
+    static qint64 now = 0;
+    screen->flightLayer()->setClock([] { return now; });
+    screen->giftBurst()->setClock([] { return now; });
+    pictureSession().profile().handle(
+        QJsonObject{{"type", "profile_update"}, {"wallet", QJsonObject{{"baraa", 5000}, {"oud", 50}}}});
+    screen->giftsTile()->click();
+    for (QAbstractButton* chip : screen->giftBar()->chips())
+      if (GiftBar::chipId(chip) == u"gift_crown") chip->click();
+    now = 1150;
+    screen->flightLayer()->tick();
+    now += 700;
+    screen->flightLayer()->tick();
+    screen->giftBurst()->tick();
+  }
   if (state == u"chat") {
     deliver({{"type", "chat"}, {"from", config.opponentName}, {"text", QStringLiteral("حركة جميلة 👏")}});
     screen->chatTile()->click();
@@ -133,9 +159,10 @@ QImage renderOnlineGame(const SnapRequest& req, QString* error) {
 
 const bool onlineGameRegistered = registerSnap(
     {QStringLiteral("online_game"),
-     QStringLiteral("  --state mid|red|away|over|room|gift|chat  the moment shown (default mid)\n"
-                    "  --player 1|2                        the local player's side (default 1)\n"
-                    "  --room ID                           a room style\n"),
+     QStringLiteral(
+         "  --state mid|red|away|over|room|gift|chat|gifts|oud|sent  the moment shown (default mid)\n"
+         "  --player 1|2                        the local player's side (default 1)\n"
+         "  --room ID                           a room style\n"),
      renderOnlineGame});
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "services/online_service.h"
 
 namespace {
-constexpr double kGiftSize = 64;
 constexpr double kReactionSize = 46;
 
 // The legal move of `state` that `wanted` names (same origin, landings and captures), if there is one.

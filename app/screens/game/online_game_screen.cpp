@@ -13,7 +13,9 @@
 #include "messenger.h"
 #include "online_fx/chat_sheet.h"
 #include "online_fx/flight_layer.h"
+#include "online_fx/gift_bar.h"
 #include "online_fx/gift_burst.h"
+#include "online_fx/oud_gift_dialog.h"
 #include "online_fx/reaction_bar.h"
 #include "online_overlays.h"
 #include "online_texts.h"
@@ -124,6 +126,9 @@ OnlineGameScreen::OnlineGameScreen(GameConfig cfg, AppSession* session, GameScre
     _updateStatus();
   });
   connect(&_session->profile(), &ProfileState::changed, this, &OnlineGameScreen::_updateFriendBadge);
+  connect(&_session->profile(), &ProfileState::changed, this, [this] {
+    if (_oudDialog) _oudDialog->setBalance(_session->profile().oud());
+  });
   connect(_session.data(), &AppSession::identityRevisionChanged, this, [this] { rebuild(); });
 
   _resetTurnTimer();
@@ -159,6 +164,7 @@ void OnlineGameScreen::_buildExtras() {
     _showReactions = false;
     _updateExtras();
   });
+  _buildGiftBar(column);
   _updateExtras();
 }
 
@@ -167,11 +173,11 @@ void OnlineGameScreen::_buildControls() {
   _reactionsTile->setObjectName(QStringLiteral("reactionsTile"));
   connect(_reactionsTile, &ControlTile::clicked, this, &OnlineGameScreen::_toggleReactions);
   addControl(_reactionsTile);
-  // Sending gifts and voice chat come later: their controls already stand where they will be.
   _giftsTile = new ControlTile(QStringLiteral("card_giftcard"), QStringLiteral("هدايا"));
   _giftsTile->setObjectName(QStringLiteral("giftsTile"));
-  connect(_giftsTile, &ControlTile::clicked, this, [this] { floatMessage(QStringLiteral("قريباً")); });
+  connect(_giftsTile, &ControlTile::clicked, this, &OnlineGameScreen::_toggleGifts);
   addControl(_giftsTile);
+  // Voice chat comes later: its control already stands where it will be.
   _chatTile = new ControlTile(QStringLiteral("chat"), QStringLiteral("دردشة"));
   _chatTile->setObjectName(QStringLiteral("chatTile"));
   connect(_chatTile, &ControlTile::clicked, this, &OnlineGameScreen::_openChat);
@@ -184,8 +190,10 @@ void OnlineGameScreen::_buildControls() {
 
 void OnlineGameScreen::_updateExtras() {
   _reactionBar->setVisible(_showReactions);
+  _giftBar->setVisible(_showGifts);
   if (_reactionsTile) _reactionsTile->setActive(_showReactions);
-  extrasHost()->setVisible(_series->isVisibleTo(extrasHost()) || _showReactions);
+  if (_giftsTile) _giftsTile->setActive(_showGifts);
+  extrasHost()->setVisible(_series->isVisibleTo(extrasHost()) || _showReactions || _showGifts);
   extrasHost()->layout()->activate();
   relayout();
   _placeOverlays();
@@ -194,6 +202,8 @@ void OnlineGameScreen::_updateExtras() {
 void OnlineGameScreen::_toggleReactions() {
   if (_onlineEnded && !_showReactions) return;
   _showReactions = !_showReactions;
+  // At most one of the two bars is open.
+  if (_showReactions) _showGifts = false;
   _updateExtras();
 }
 
@@ -341,6 +351,8 @@ void OnlineGameScreen::_endOnline(int winner, const QString& reason) {
   _awayTimer.stop();
   _updateStatus();
   _closeResignDialog();
+  // No gift goes to a game that is over.
+  if (_oudDialog) _oudDialog->close();
   const OnlineOutcome outcome = onlineOutcome(winner, reason, config().yourPlayer, controller().winMessage(),
                                               config().rounds, _myScore, _opponentScore);
   if (outcome.won) sound().win();
@@ -403,6 +415,7 @@ void OnlineGameScreen::_placeOverlays() {
         static_cast<QWidget*>(_flights), static_cast<QWidget*>(_burst)})
     if (overlay && overlay->isVisible()) overlay->raise();
   if (_chatSheet && _chatSheet->isOpen()) _chatSheet->raise();
+  if (_oudDialog) _oudDialog->raise();
   if (endDialog()) endDialog()->raise();
   if (_resignDialog) _resignDialog->raise();
 }

@@ -4,7 +4,7 @@
 // to the server; the opponent's moves, round results, timeouts and the end arrive as server messages.
 // The server referees: a move that does not fit the local position is never played, the screen asks for
 // the server's position instead. Around the board: avatars, the series bar with the move countdown,
-// chat, reactions, the friend badge, the room banner, and banners while either connection is away.
+// chat, reactions, gifts, the friend badge, the room banner, and banners while either connection is away.
 
 #include <QJsonObject>
 #include <QList>
@@ -14,6 +14,7 @@
 
 #include "game_screen.h"
 #include "online_fx/chat_msg.h"
+#include "online_fx/oud_gift_dialog.h"
 #include "resign_dialog.h"
 #include "screens/friends/confirm_dialog.h"
 #include "services/app_session.h"
@@ -23,6 +24,7 @@ class QPushButton;
 class FlightLayer;
 class FloatBubble;
 class FriendBadge;
+class GiftBar;
 class GiftBurst;
 class Messenger;
 class OnlineService;
@@ -55,6 +57,9 @@ class OnlineGameScreen : public GameScreen {
   const QList<ChatMsg>& chatMessages() const { return _chat; }
   bool friendRequestSent() const { return _friendRequestSent; }
   bool reactionsOpen() const { return _showReactions; }
+  bool giftsOpen() const { return _showGifts; }
+  // Gifts fly at this size; reactions smaller.
+  static constexpr double kGiftSize = 64;
 
   SeriesBar* seriesBar() const { return _series; }
   FloatBubble* floatBubble() const { return _float; }
@@ -71,6 +76,9 @@ class OnlineGameScreen : public GameScreen {
   ControlTile* chatTile() const { return _chatTile; }
   ControlTile* voiceTile() const { return _voiceTile; }
   ReactionBar* reactionBar() const { return _reactionBar; }
+  GiftBar* giftBar() const { return _giftBar; }
+  // The question of how much oud to give; null while not asked.
+  OudGiftDialog* oudGiftDialog() const { return _oudDialog; }
   ChatSheet* chatSheet() const { return _chatSheet; }
   FlightLayer* flightLayer() const { return _flights; }
   GiftBurst* giftBurst() const { return _burst; }
@@ -114,6 +122,12 @@ class OnlineGameScreen : public GameScreen {
   void _resignAndLeave();
   void _closeResignDialog();
   void _toggleReactions();
+  void _toggleGifts();
+  void _buildGiftBar(QLayout* column);
+  void _pickGift(const QString& giftId);
+  void _pickOudGift();
+  void _askOudAmount();
+  void _giveOud(qint64 amount);
   void _openChat();
   void _flyEmoji(const QString& emoji, bool mine, double size, std::function<void()> onArrive = {});
   void _showGift(const QString& from, const GiftItem& item);
@@ -143,12 +157,15 @@ class OnlineGameScreen : public GameScreen {
   bool _connectionLost = false;
   QTimer _returnCheck;
   bool _showReactions = false;
+  bool _showGifts = false;
   QList<ChatMsg> _chat;
   int _unreadChat = 0;
   bool _friendRequestSent = false;
 
   SeriesBar* _series = nullptr;
   ReactionBar* _reactionBar = nullptr;
+  GiftBar* _giftBar = nullptr;
+  QPointer<OudGiftDialog> _oudDialog;
   FloatBubble* _float = nullptr;
   RoomBanner* _roomBanner = nullptr;
   StatusBanner* _status = nullptr;
