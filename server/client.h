@@ -38,7 +38,7 @@ struct Client {
   QString watching;        // game id being watched, or empty
   QSet<QString> blocking;  // public ids this player has blocked: their chat and reactions never arrive
   RateLimiter frames;
-  RateLimiter chat;  // kChatPerSecond, kChatBurst
+  RateLimiter chat;
   int garbage = 0;
   bool closing = false;
   qint64 lastHeardMs = 0;        // last frame or pong
