@@ -254,7 +254,7 @@ std::optional<std::array<MatchOutcome, 2>> PlayerStore::recordMatch(const MatchR
         " finished_at < ? AND ((p1 = ? AND p2 = ?) OR (p1 = ? AND p2 = ?))",
         {today.startMs, today.endMs, r.players[0], r.players[1], r.players[1], r.players[0]});
     if (!before.isValid()) return std::nullopt;
-    moveRank = before.toInt() < rank::kRankedRepeatsPerDay;
+    moveRank = before.toInt() < _rankedRepeats;
   }
   const int counted = !played ? 0 : r.ranked && !moveRank ? 2 : 1;
   QSqlQuery ins;
@@ -275,7 +275,6 @@ std::optional<std::array<MatchOutcome, 2>> PlayerStore::recordMatch(const MatchR
     o.publicId = p->publicId;
     o.outcome = r.winner == 0 ? 0 : r.winner == i + 1 ? 1 : -1;
     o.ranked = r.ranked;
-    o.counted = played;
     o.rankAfter = p->rank;
     if (!played) continue;
     // Only a ranked game left for good (the grace period ran out) is a leave; a resignation is a loss.

@@ -67,7 +67,6 @@ struct MatchOutcome {
   QStringList newAchievements;
   bool ranked = false;
   rank::Standing rankAfter;
-  bool counted = true;  // false when a side made no move: no award, statistics, rank or missions
 };
 
 struct DailyResult {
@@ -84,6 +83,8 @@ struct LeaderRow {
 class PlayerStore {
  public:
   explicit PlayerStore(Database& db) : _db(db) {}
+  // How many ranked series a day the same two players move rank in.
+  void setRankedRepeatsPerDay(int n) { _rankedRepeats = n; }
 
   // Creates or updates the player of a guest id; nothing on a storage failure. Gender and wilaya are set
   // once: a stored value stays, and only "male"/"female" and known wilaya codes are taken. *resetGender
@@ -118,8 +119,8 @@ class PlayerStore {
   // Records the result and pays both players, exactly once per game id. Nothing when the game was
   // already recorded or storage failed (then nothing at all changed). A series in which a side made no move
   // is recorded with counted = 0 and changes nothing else; a ranked series of two players who already had
-  // rank::kRankedRepeatsPerDay that server day (nowMs) is recorded with counted = 2: it pays the friendly
-  // award and counts in the statistics but moves no rank.
+  // their ranked series of that server day (setRankedRepeatsPerDay) (nowMs) is recorded with counted = 2: it
+  // pays the friendly award and counts in the statistics but moves no rank.
   std::optional<std::array<MatchOutcome, 2>> recordMatch(const MatchResult& r, qint64 nowMs);
 
   // scope: "all", "wilaya" (filter = wilaya code) or "friends" (filter = the asking player's id).
@@ -140,4 +141,5 @@ class PlayerStore {
   QString _scopeWhere(const QString& scope, QVariantList& args, const QString& filter);
 
   Database& _db;
+  int _rankedRepeats = rank::kRankedRepeatsPerDay;
 };

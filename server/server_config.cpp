@@ -36,6 +36,7 @@ QString ServerConfig::usage() {
       "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n"
       "                    [--challenge-gap-ms N] [--guests-per-hour N] [--conns-per-addr N]\n"
       "                    [--codes-per-hour N] [--clock-offset-ms N]\n"
+      "                    [--ranked-repeats-per-day N]\n"
       "                    [--sms-outbox FILE | --sms-gateway https://...]\n"
       "                    [--code-ttl-ms N] [--verify-ttl-ms N] [--code-gap-ms N]\n"
       "       tazra_server --reset-gender PUBLIC_ID [--config FILE] [--db ...] [--data-dir DIR]\n"
@@ -89,6 +90,9 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
   } else if (key == "clock-offset-ms") {
     if (!toLong(value, -kMaxClockOffsetMs, kMaxClockOffsetMs, &clockOffsetMs))
       return *error = "--clock-offset-ms out of range", false;
+  } else if (key == "ranked-repeats-per-day") {
+    if (!toInt(value, 1, 1000000, &rankedRepeatsPerDay))
+      return *error = "--ranked-repeats-per-day out of range", false;
   } else if (key == "ping-ms") {
     if (!toInt(value, 10, 3600000, &pingMs)) return *error = "--ping-ms out of range", false;
   } else if (key == "dead-ms") {

@@ -78,6 +78,7 @@ bool ServerHub::start(QString* error) {
   _db = Database::open(_cfg.db, _cfg.dataDir, error);
   if (!_db) return false;
   _players = std::make_unique<PlayerStore>(*_db);
+  _players->setRankedRepeatsPerDay(_cfg.rankedRepeatsPerDay);
   _social = std::make_unique<SocialStore>(*_db);
   _players->ensureSeason(now(), _cfg.seasonDays);
   _players->closeSeasonIfDue(now(), _cfg.seasonDays);
