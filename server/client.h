@@ -25,6 +25,10 @@ struct RateLimiter {
   }
 };
 
+// Chat, reactions and free gifts share a slower allowance: 5 at once, then one every 2 seconds.
+constexpr double kChatPerSecond = 0.5;
+constexpr int kChatBurst = 5;
+
 struct Client {
   QWebSocket* socket = nullptr;
   quint64 serial = 0;  // unique per connection, so late results can find it again (or not)

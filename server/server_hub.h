@@ -26,6 +26,7 @@ class FriendsHandler;
 class LeaderboardHandler;
 class MissionsHandler;
 class AccountService;
+class EconomyHandler;
 
 class ServerHub : public QObject {
   Q_OBJECT
@@ -101,6 +102,7 @@ class ServerHub : public QObject {
   std::unique_ptr<LeaderboardHandler> _leaderboard;
   std::unique_ptr<MissionsHandler> _missions;
   std::unique_ptr<AccountService> _accounts;
+  std::unique_ptr<EconomyHandler> _economy;
   QTimer _seasonTimer;
   QTimer _pingTimer;
   quint64 _nextSerial = 0;
