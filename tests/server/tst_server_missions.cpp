@@ -181,6 +181,26 @@ class TestMissions : public QObject {
     QCOMPARE(server.ledgerProblems(), QStringList());
   }
 
+  // Gifts sent to the opponent count for the sender only, free ones too.
+  void giftsSentCount() {
+    TestServer server;
+    QVERIFY(server.start());
+    TestClient a, b;
+    QVERIFY(a.open(server.port()) && b.open(server.port()));
+    QVERIFY(!a.hello("g_ga", "A").isEmpty() && !b.hello("g_gb", "B").isEmpty());
+    Seat sa, sb;
+    QVERIFY(meetFriendly(a, b, sa, sb));
+    a.send({{"type", "gift"}, {"giftId", "gift_rose"}});
+    QCOMPARE(a.waitFor("profile_update")["status"].toString(), QString("ok"));
+    const QJsonObject mine = missionIn(missionsOf(a), "daily_gift");
+    QCOMPARE(mine["progress"].toInt(), 1);
+    QCOMPARE(mine["state"].toString(), QString("ready"));
+    QCOMPARE(missionIn(missionsOf(a), "weekly_gift_5")["progress"].toInt(), 1);
+    QCOMPARE(missionIn(missionsOf(b), "daily_gift")["progress"].toInt(), 0);
+    QCOMPARE(claim(a, "daily_gift")["status"].toString(), QString("ok"));
+    QCOMPARE(server.ledgerProblems(), QStringList());
+  }
+
   // The server restarted on the same database a day later: the daily missions and the daily reward start
   // again, the week goes on; a week later the weekly missions start again too, and pay again.
   void dayAndWeekRollOver() {
