@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <atomic>
 
 #include "accounts/account_service.h"
 #include "economy/economy_handler.h"
@@ -15,6 +16,7 @@
 #include "games_handler.h"
 #include "leaderboard_handler.h"
 #include "matchmaking_handler.h"
+#include "missions_handler.h"
 #include "players_handler.h"
 #include "tls_front.h"
 
@@ -24,9 +26,13 @@ constexpr int kMaxTextBytes = 16 * 1024;
 // Larger messages are refused by the socket itself before they are buffered.
 constexpr int kSocketLimit = 64 * 1024;
 
+std::atomic<qint64> clockOffsetMs{0};
+
 }  // namespace
 
-ServerHub::ServerHub(ServerConfig cfg, QObject* parent) : QObject(parent), _cfg(std::move(cfg)) {}
+ServerHub::ServerHub(ServerConfig cfg, QObject* parent) : QObject(parent), _cfg(std::move(cfg)) {
+  clockOffsetMs.store(_cfg.clockOffsetMs, std::memory_order_relaxed);
+}
 
 ServerHub::~ServerHub() {
   // Games hold timers that call back into the hub; they go first.
@@ -45,7 +51,7 @@ ServerHub::~ServerHub() {
 }
 
 qint64 ServerHub::now() {
-  return QDateTime::currentMSecsSinceEpoch();
+  return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs.load(std::memory_order_relaxed);
 }
 
 quint16 ServerHub::port() const {
@@ -74,6 +80,7 @@ bool ServerHub::start(QString* error) {
   _db = Database::open(_cfg.db, _cfg.dataDir, error);
   if (!_db) return false;
   _players = std::make_unique<PlayerStore>(*_db);
+  _players->setRankedRepeatsPerDay(_cfg.rankedRepeatsPerDay);
   _social = std::make_unique<SocialStore>(*_db);
   _players->ensureSeason(now(), _cfg.seasonDays);
   _players->closeSeasonIfDue(now(), _cfg.seasonDays);
@@ -91,6 +98,7 @@ bool ServerHub::start(QString* error) {
   _economy = std::make_unique<EconomyHandler>(*this, *_games);
   _friends = std::make_unique<FriendsHandler>(*this);
   _leaderboard = std::make_unique<LeaderboardHandler>(*this);
+  _missions = std::make_unique<MissionsHandler>(*this);
   _accounts = std::make_unique<AccountService>(*_db, *_players, _cfg);
 
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();

@@ -64,6 +64,8 @@ class RealServer {
   ~RealServer() { stop(); }
   // A server with no way to send SMS (phone sign-in switched off); before start().
   void withoutSms() { _sms = false; }
+  // More options for the next start (a later one wins over an earlier one: "--clock-offset-ms", say).
+  void addArgs(const QStringList& args) { _extraArgs += args; }
 
   bool start(quint16 port = 0) {
     const QString bin = serverBinary();

@@ -1,12 +1,14 @@
 // The leaderboard against a real tazra_server on loopback, with a handful of players placed by ranked games
-// won by resignation: the three scopes, the player's own row and standing, late answers of a scope already
-// left, and opening it from the lobby's links. Malformed entries are fed to the screen directly, since the
-// real server never sends them.
+// won by resignation after a move each: the three scopes, the player's own row and standing, late answers of
+// a scope already left, and opening it from the lobby's links. Malformed entries are fed to the screen
+// directly, since the real server never sends them.
 #include <QJsonArray>
 #include <QLabel>
 #include <QtTest>
 
 #include "app.h"
+#include "game_controller.h"
+#include "move_generator.h"
 #include "navigator.h"
 #include "online_test_support.h"
 #include "screens/leaderboard/leaderboard_screen.h"
@@ -90,12 +92,28 @@ class TstLeaderboardScreen : public QObject {
     return s;
   }
 
-  // One ranked game, ended by the loser's resignation; true once both have their new profile.
+  // One ranked game: each side makes a move (a series nobody played in counts for nothing), then the loser
+  // resigns; true once both have their new profile.
   static bool rankedWin(AppSession& winner, AppSession& loser) {
     Inbox w(winner), l(loser);
     winner.online().queueRandom(true);
     loser.online().queueRandom(true);
     if (!w.waitFor("match_found", 0) || !l.waitFor("match_found", 0)) return false;
+    QJsonObject found;
+    for (const QJsonObject& m : std::as_const(w.seen))
+      if (m.value("type").toString() == "match_found") found = m;
+    const int winnerSide = found.value("yourPlayer").toInt();
+    GameController game;
+    game.reset();
+    game.state.currentPlayer = found.value("youStart").toBool() ? winnerSide : 3 - winnerSide;
+    for (int ply = 0; ply < 2; ++ply) {
+      const std::vector<Move> moves = MoveGenerator::allLegalMoves(game.state, game.state.currentPlayer);
+      if (moves.empty()) return false;
+      const int from = int(w.seen.size());
+      (game.state.currentPlayer == winnerSide ? winner : loser).online().sendMove(moves.front());
+      game.playFullMove(moves.front());
+      if (!w.waitFor("move_applied", from)) return false;
+    }
     loser.online().resign();
     return w.waitFor("game_over", 0) && l.waitFor("game_over", 0) && w.waitFor("profile", 0) &&
            l.waitFor("profile", 0);
@@ -112,7 +130,8 @@ class TstLeaderboardScreen : public QObject {
     QVERIFY2(_tls.make(), "openssl could not make the test certificate");
     _dir = std::make_unique<QTemporaryDir>();
     PreferenceStore::setShared(PreferenceStore::file(_dir->filePath("shared.ini")));
-    _server = std::make_unique<RealServer>(_tls);
+    // The same two players place each other: every ranked game of the day moves rank.
+    _server = std::make_unique<RealServer>(_tls, QStringList{"--ranked-repeats-per-day", "100"});
     QVERIFY2(_server->start(), qPrintable(_server->error()));
     _top = player("Top", "nkc");
     _low = player("Low", "nkc");

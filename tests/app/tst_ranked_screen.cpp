@@ -252,6 +252,18 @@ class TstRankedScreen : public QObject {
     QVERIFY(lobbyA->rankedSearch());
     QTRY_VERIFY_WITH_TIMEOUT(a->game() && b->game(), kWait);
     QVERIFY(a->game()->config().ranked);
+    // A move each first: a series nobody played in moves no rank.
+    for (int ply = 0; ply < 2; ++ply) {
+      OnlineGameScreen* ga = a->game();
+      OnlineGameScreen* mover =
+          ga->controller().state.currentPlayer == ga->config().yourPlayer ? ga : b->game();
+      const std::optional<Move> move = online_play::firstMove(*mover);
+      QVERIFY(move);
+      online_play::tapMove(*mover, *move);
+      QTRY_COMPARE_WITH_TIMEOUT(a->game()->controller().state.toBoardJson(),
+                                b->game()->controller().state.toBoardJson(), kWait);
+      QTRY_COMPARE_WITH_TIMEOUT(a->game()->controller().state.currentPlayer, 2 - ply, kWait);
+    }
     QStringList notices;
     connect(a->app->messenger(), &Messenger::noticeShown, this, [&](const QString& t) { notices << t; });
     b->game()->leave();
@@ -271,11 +283,11 @@ class TstRankedScreen : public QObject {
       a->session->online().getProfile();
     QTRY_VERIFY2_WITH_TIMEOUT(notices.contains(promoted), qPrintable(notices.join(" | ")), kWait);
 
-    // The season ends at the next start, and a new day lets the daily reward be claimed again.
+    // The season ends at the next start, a day later on the server's clock, so the daily reward is due again.
     notices.clear();
+    server.addArgs({"--clock-offset-ms", "86400000"});
     QVERIFY(restartWith(
-        server, {QStringLiteral("UPDATE server_state SET value = '1' WHERE key = 'season_ends_at'"),
-                 QStringLiteral("UPDATE players SET daily_last = '' WHERE public_id = '%1'").arg(id)}));
+        server, {QStringLiteral("UPDATE server_state SET value = '1' WHERE key = 'season_ends_at'")}));
     const QString reward = QStringLiteral("انتهى الموسم! جائزة ذهبي: +400 بعرة • +1 عود 🏆");
     QTRY_COMPARE_WITH_TIMEOUT(screen->lastNotice(), reward, kWait);
     QCOMPARE(labelText(screen, "rankTitle"), QStringLiteral("غير مصنّف"));

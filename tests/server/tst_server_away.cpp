@@ -163,6 +163,8 @@ class TstServerAway : public QObject {
     QVERIFY(a && b);
     Seat sa, sb;
     QVERIFY(meetFriendly(*a, *b, sa, sb));
+    QRandomGenerator rng(6);
+    QVERIFY(playOpening(sa, sb, rng));  // a series nobody played in is no win
     a->clear();
     const QString goneId = b->publicId;
     b->abort();
@@ -219,6 +221,8 @@ class TstServerAway : public QObject {
     QVERIFY(a && b);
     Seat sa, sb;
     QVERIFY(meetFriendly(*a, *b, sa, sb));
+    QRandomGenerator rng(6);
+    QVERIFY(playOpening(sa, sb, rng));  // a series nobody played in is no win
     const QString aId = a->publicId;
     b->abort();
     QVERIFY(!a->waitFor("opponent_away").isEmpty());

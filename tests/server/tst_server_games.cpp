@@ -191,6 +191,8 @@ class TstServerGames : public QObject {
     QVERIFY(a && b);
     Seat sa, sb;
     QVERIFY(meetFriendly(*a, *b, sa, sb));
+    QRandomGenerator rng(4);
+    QVERIFY(playOpening(sa, sb, rng));  // a series nobody played in is no win
     a->send({{"type", "resign"}});
     for (TestClient* c : {a.get(), b.get()}) {
       const QJsonObject end = c->waitFor("game_over");

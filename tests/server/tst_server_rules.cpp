@@ -179,6 +179,8 @@ class TstServerRules : public QObject {
     QTest::newRow("dead time as text") << QStringList{"--dead-ms", "soon"} << false;
     QTest::newRow("no challenge gap") << QStringList{"--challenge-gap-ms", "0"} << true;
     QTest::newRow("negative challenge gap") << QStringList{"--challenge-gap-ms", "-1"} << false;
+    QTest::newRow("clock a week back") << QStringList{"--clock-offset-ms", "-604800000"} << true;
+    QTest::newRow("clock beyond ten years") << QStringList{"--clock-offset-ms", "400000000000"} << false;
   }
   void configParsing() {
     QFETCH(QStringList, args);

@@ -18,12 +18,18 @@ class TstServerSocial : public QObject {
     return c->publicId.isEmpty() ? nullptr : std::move(c);
   }
 
-  // Queues both for a ranked game and lets `loser` resign; returns the winner's profile_update.
+  // Queues both for a ranked game, lets each make a move (a series nobody played in counts for nothing),
+  // then lets `loser` resign; returns the winner's profile_update. The result is then moved a day back: the
+  // same two players move rank only in their first few games of a day.
   QJsonObject rankedWin(TestClient& winner, TestClient& loser) {
     winner.send({{"type", "queue_random"}, {"ranked", true}});
     loser.send({{"type", "queue_random"}, {"ranked", true}});
-    const QJsonObject found = winner.waitFor("match_found");
-    if (!found["ranked"].toBool() || loser.waitFor("match_found").isEmpty()) return {};
+    Seat w, l;
+    w.client = &winner;
+    l.client = &loser;
+    if (!w.matched() || !l.matched()) return {};
+    QRandomGenerator rng(1);
+    if (!playOpening(w, l, rng)) return {};
     loser.send({{"type", "resign"}});
     loser.waitFor("game_over");
     loser.waitFor("profile");
@@ -31,6 +37,7 @@ class TstServerSocial : public QObject {
     const QJsonObject upd = winner.waitFor("profile_update");
     winner.waitFor("profile");
     winner.clear();
+    if (!_server->hub().db().exec("UPDATE match_results SET finished_at = finished_at - 86400000")) return {};
     return upd;
   }
 
@@ -150,8 +157,12 @@ class TstServerSocial : public QObject {
                                    {c->publicId}));
     a->send({{"type", "queue_random"}, {"ranked", true}});
     b->send({{"type", "queue_random"}, {"ranked", true}});
-    QVERIFY(a->waitFor("match_found")["ranked"].toBool());
-    QVERIFY(!b->waitFor("match_found").isEmpty());
+    Seat sa, sb;
+    sa.client = a.get();
+    sb.client = b.get();
+    QVERIFY(sa.matched() && sb.matched());
+    QRandomGenerator rng(2);
+    QVERIFY(playOpening(sa, sb, rng));
     if (leave) {
       b->abort();
       QCOMPARE(a->waitFor("game_over")["reason"].toString(), QString("disconnect"));
