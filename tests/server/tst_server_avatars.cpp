@@ -1,51 +1,17 @@
 // Avatars through the real server: a hello with a full-size avatar is welcomed, the avatar is checked on a
 // worker before anyone sees it, hostile ones are refused and reach no one, and frames other than hello keep
 // the ordinary size limit.
-#include <QBuffer>
 #include <QImage>
 #include <QJsonDocument>
-#include <QPainter>
 #include <QtTest>
 
+#include "avatar_pictures.h"
 #include "avatar_thumb.h"
 #include "server_fixture.h"
 
 namespace {
 
-QByteArray encode(const QImage& img, const char* format, int quality = -1) {
-  QByteArray bytes;
-  QBuffer out(&bytes);
-  out.open(QIODevice::WriteOnly);
-  img.save(&out, format, quality);
-  return bytes;
-}
-
-// A noisy square picture: JPEG makes it large, as a photograph.
-QImage noise(int side, int seed) {
-  QImage img(side, side, QImage::Format_RGB32);
-  QRandomGenerator rng(seed);
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) img.setPixel(x, y, rng.generate() | 0xff000000u);
-  return img;
-}
-
-// A 256 x 256 JPEG in Base64 of exactly `chars` characters (a multiple of 4): the picture at the highest
-// quality that fits, then a comment segment after the start marker fills it up.
-QString jpegAvatar(int chars, int seed) {
-  const int bytes = chars / 4 * 3;
-  const QImage img = noise(256, seed);
-  QByteArray jpeg;
-  for (int quality = 95; quality > 5; quality -= 5) {
-    jpeg = encode(img, "JPEG", quality);
-    if (jpeg.size() + 4 <= bytes) break;
-  }
-  const int pad = bytes - int(jpeg.size()) - 4;
-  if (pad < 0 || pad > 65533) return {};
-  QByteArray comment = QByteArray::fromHex("fffe");
-  comment.append(char((pad + 2) >> 8)).append(char((pad + 2) & 0xff)).append(QByteArray(pad, 'c'));
-  jpeg.insert(2, comment);
-  return QString::fromLatin1(jpeg.toBase64());
-}
+using namespace avatar_pictures;
 
 QString base64(const QByteArray& bytes) {
   return QString::fromLatin1(bytes.toBase64());
