@@ -115,6 +115,47 @@ class TstProfileOnline : public QObject {
     QVERIFY(shown && shown->hasPicture());
     QCOMPARE(b->game()->config().opponentPublicId.value_or(QString()), a->publicId());
   }
+
+  // The fullest hello the client sends (every member set, the name at its longest, the largest avatar) is
+  // measured, then welcomed by the server with its avatar.
+  void fullestHelloWelcomed() {
+    Identity id;
+    id.guestId = QStringLiteral("g_fullest_hello");
+    id.name = QString(20, QChar(0x0634));
+    id.token = QString(64, QLatin1Char('f'));  // unknown: the server still welcomes the guest
+    id.avatar = avatar_pictures::jpegAvatar(58000, 8);
+    id.title = QStringLiteral("first_win");
+    id.gender = QStringLiteral("female");
+    id.wilaya = QStringLiteral("nkc");
+    id.stickSkin = QStringLiteral("stick_default");
+    id.dungSkin = QStringLiteral("dung_default");
+    id.frame = QStringLiteral("frame_gold");
+    auto service = [&](const QString& host) {
+      auto s = std::make_unique<OnlineService>();
+      s->setServerHost(host);
+      s->addCaCertificates({_tls.cert});
+      s->setIdentity(std::make_shared<Identity>(id));
+      return s;
+    };
+
+    FakePeer peer(_tls);
+    QVERIFY(peer.listen());
+    auto toPeer = service(peer.host());
+    toPeer->connect();
+    QTRY_VERIFY_WITH_TIMEOUT(!peer.frames.isEmpty(), 10000);
+    const qsizetype bytes = peer.frames.first().toUtf8().size();
+    qInfo("the fullest hello: %lld bytes, of which %lld the avatar", qint64(bytes),
+          qint64(id.avatar->size()));
+    QVERIFY(peer.frames.first().contains(*id.avatar));
+
+    auto toServer = service(_server->host());
+    QStringList seen;
+    connect(toServer.get(), &OnlineService::messages, this,
+            [&](const QJsonObject& m) { seen << m.value("type").toString() + m.value("status").toString(); });
+    toServer->connect();
+    QTRY_VERIFY_WITH_TIMEOUT(seen.contains(QStringLiteral("welcome")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.contains(QStringLiteral("avatar_resultok")), 10000);
+  }
 };
 
 QTEST_MAIN(TstProfileOnline)
