@@ -25,6 +25,10 @@ struct RateLimiter {
   }
 };
 
+// Chat, reactions and free gifts share a slower allowance: 5 at once, then one every 2 seconds.
+constexpr double kChatPerSecond = 0.5;
+constexpr int kChatBurst = 5;
+
 struct Client {
   QWebSocket* socket = nullptr;
   quint64 serial = 0;  // unique per connection, so late results can find it again (or not)
@@ -35,7 +39,7 @@ struct Client {
   QSet<QString> blocking;  // public ids this player has blocked: their chat and reactions never arrive
   RateLimiter frames;
   RateLimiter largeFrames;  // frames over the ordinary size limit: only hellos with an avatar
-  RateLimiter chat;
+  RateLimiter chat;         // kChatPerSecond, kChatBurst
   int garbage = 0;
   bool closing = false;
   qint64 lastHeardMs = 0;        // last frame or pong

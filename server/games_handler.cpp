@@ -46,9 +46,6 @@ GamesHandler::GamesHandler(ServerHub& hub) : _hub(hub) {
   hub.route("voice_join", [this](Client* c, const QJsonObject&) {
     _hub.send(c, {{"type", "voice_token"}, {"status", "disabled"}});
   });
-  // Gifts need the store; until then they are accepted and do nothing.
-  hub.route("gift", [](Client*, const QJsonObject&) {});
-  hub.route("gift_oud", [](Client*, const QJsonObject&) {});
   // The newest live games only, with avatar thumbnails: the list is asked for often by many players.
   hub.route("list_matches", [this](Client* c, const QJsonObject&) {
     std::vector<GameSession*> live;
@@ -130,8 +127,7 @@ void GamesHandler::_chat(Client* c, const QJsonObject& m) {
   const auto sent = jf::text(m, "text", 50);
   const QString text = sent ? jf::shownText(*sent).trimmed() : QString();
   if (!g || text.isEmpty()) return;
-  // Chat has its own, slower allowance: 5 lines at once, then one every 2 seconds.
-  if (!c->chat.take(0.5, 5, ServerHub::now())) return;
+  if (!c->chat.take(kChatPerSecond, kChatBurst, ServerHub::now())) return;
   g->relay(p, {{"type", "chat"}, {"from", c->pub.name}, {"text", text}});
 }
 
@@ -140,7 +136,7 @@ void GamesHandler::_reaction(Client* c, const QJsonObject& m) {
   GameSession* g = _gameOf(c, &p);
   const QString emoji = m.value("emoji").toString();
   if (!g || !reactions().contains(emoji)) return;
-  if (!c->chat.take(0.5, 5, ServerHub::now())) return;
+  if (!c->chat.take(kChatPerSecond, kChatBurst, ServerHub::now())) return;
   g->relay(p, {{"type", "reaction"}, {"emoji", emoji}, {"from", c->pub.name}});
 }
 
@@ -164,6 +160,20 @@ void GamesHandler::_stopSpectate(Client* c) {
 
 void GamesHandler::spectatorGone(Client* c) {
   _stopSpectate(c);
+}
+
+std::optional<LiveGames::Opponent> GamesHandler::opponentOf(const QString& publicId) const {
+  const QString id = _byPlayer.value(publicId);
+  const auto g = _games.value(id);
+  const int p = g ? g->playerNumber(publicId) : 0;
+  if (!p || g->finished()) return std::nullopt;
+  return Opponent{id, g->players()[2 - p]};
+}
+
+void GamesHandler::toOpponentAndSpectators(const QString& publicId, const QJsonObject& msg) {
+  const auto g = _games.value(_byPlayer.value(publicId));
+  const int p = g ? g->playerNumber(publicId) : 0;
+  if (p && !g->finished()) g->relay(p, msg);
 }
 
 void GamesHandler::avatarChanged(const QString& publicId, const QString& avatar, const QString& thumb) {

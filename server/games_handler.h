@@ -7,13 +7,14 @@
 #include <array>
 #include <memory>
 
+#include "economy/live_games.h"
 #include "game_session.h"
 
 class ServerHub;
 struct Client;
 struct ServerConfig;
 
-class GamesHandler {
+class GamesHandler : public LiveGames {
  public:
   explicit GamesHandler(ServerHub& hub);
   ~GamesHandler();
@@ -30,6 +31,8 @@ class GamesHandler {
   // After hello: puts a returning player back into the game.
   void resume(Client* c);
   void spectatorGone(Client* c);
+  std::optional<Opponent> opponentOf(const QString& publicId) const override;
+  void toOpponentAndSpectators(const QString& publicId, const QJsonObject& msg) override;
 
   // Used by sessions.
   void sendTo(const QString& publicId, const QJsonObject& msg);

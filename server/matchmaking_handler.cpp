@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include "economy/ownership.h"
 #include "games_handler.h"
 #include "json_fields.h"
 #include "server_hub.h"
@@ -179,7 +180,8 @@ void MatchmakingHandler::_createRoom(Client* c, const QJsonObject& m) {
   QRandomGenerator::system()->generate(room.salt.begin(), room.salt.end());
   room.settings.rounds = int(*rounds);
   room.settings.secondsPerMove = int(*seconds);
-  room.settings.room = roomId.toString() == "room_default" ? QString() : roomId.toString();
+  // Others see only a style the owner has; any other is the plain room.
+  room.settings.room = ownership::visibleRoom(_hub.db(), c->publicId, roomId.toString());
   ++c->pendingHashes;
   _hashThen(*password, room.salt, [this, room, serial = c->serial](const QByteArray& hash) mutable {
     Client* c = _hashed(serial, room.owner);

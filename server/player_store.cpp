@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "economy/ledger.h"
+#include "economy/ownership.h"
 #include "wilayas.h"
 
 namespace {
@@ -92,24 +93,30 @@ std::optional<PlayerRecord> PlayerStore::hello(const QString& guestId, const Pub
   const QString avatar = keepAvatar ? QString() : pub.avatar;
   const int season = this->season();
   const QString gender = validGender(pub.gender), wilaya = validWilaya(pub.wilaya);
+  // A new player owns nothing yet: only free looks are kept.
+  PublicFields shown = pub;
+  ownership::sanitise(_db, QString(), shown);
   for (int attempt = 0; attempt < 8; ++attempt) {
     const QString id = newPublicId();
     if (_db.scalar("SELECT 1 FROM players WHERE public_id = ?", {id}).isValid()) continue;
     if (_db.exec("INSERT INTO players (public_id, guest_id, name, avatar, title, gender, wilaya, skin, frame,"
                  " rank_season, created_at, last_seen) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {id, guestId, pub.name, avatar, pub.title, gender, wilaya, pub.skin, pub.frame, season,
-                  nowMs, nowMs}))
+                 {id, guestId, shown.name, avatar, shown.title, gender, wilaya, shown.skin, shown.frame,
+                  season, nowMs, nowMs}))
       return load(id);
   }
   return std::nullopt;
 }
 
-std::optional<PlayerRecord> PlayerStore::helloPlayer(const QString& publicId, const PublicFields& pub,
+std::optional<PlayerRecord> PlayerStore::helloPlayer(const QString& publicId, const PublicFields& wished,
                                                      qint64 nowMs, bool* resetGender, bool keepAvatar) {
   if (resetGender) *resetGender = false;
   // One transaction, so an operator's reset landing between the two statements is not half applied.
   Transaction tx(_db);
   if (!tx.ok()) return std::nullopt;
+  // What is stored is what others may see: looks the player does not own are not kept.
+  PublicFields pub = wished;
+  ownership::sanitise(_db, publicId, pub);
   QSqlQuery taken;
   if (!_db.exec("UPDATE players SET reset_gender = 0 WHERE public_id = ? AND reset_gender <> 0", {publicId},
                 &taken))

@@ -88,8 +88,9 @@ class PlayerStore {
   // Creates or updates the player of a guest id; nothing on a storage failure. Gender and wilaya are set
   // once: a stored value stays, and only "male"/"female" and known wilaya codes are taken. *resetGender
   // (when given) tells whether an operator had reopened the gender choice; that hello's gender is then
-  // ignored and the flag cleared, so the player's next choice is the one kept. With keepAvatar the stored
-  // avatar stays (a new player has none) and pub.avatar is not used: a new avatar is stored once checked.
+  // ignored and the flag cleared, so the player's next choice is the one kept. Skins, frame and title the
+  // player does not own are stored as the defaults (economy/ownership.h). With keepAvatar the stored avatar
+  // stays (a new player has none) and pub.avatar is not used: a new avatar is stored once checked.
   std::optional<PlayerRecord> hello(const QString& guestId, const PublicFields& pub, qint64 nowMs,
                                     bool* resetGender = nullptr, bool keepAvatar = false);
   // The same for a player known by its public id (an account's); nothing when there is no such player.

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 
 #include "avatar_thumb.h"
+#include "economy/catalog.h"
+#include "economy/economy_handler.h"
 #include "games_handler.h"
 #include "json_fields.h"
 #include "leaderboard_handler.h"
@@ -182,7 +184,7 @@ QJsonObject PlayersHandler::profile(const QString& publicId) {
   QJsonObject msg{{"type", "profile"},
                   {"publicId", p->publicId},
                   {"name", p->pub.name},
-                  {"baraaPerOud", 200},
+                  {"baraaPerOud", EconomyHandler::kBaraaPerOud},
                   {"wallet", p->walletJson()},
                   {"stats", p->statsJson()},
                   {"rank", p->rank.toJson()},
@@ -192,7 +194,7 @@ QJsonObject PlayersHandler::profile(const QString& publicId) {
                   {"achievements", QJsonArray::fromStringList(store.achievements(publicId))},
                   {"honors", honors},
                   {"owned", QJsonArray::fromStringList(store.owned(publicId))},
-                  {"catalog", QJsonArray()}};
+                  {"catalog", catalog::json()}};
   const QJsonObject reward = store.takeSeasonReward(publicId);
   if (!reward.isEmpty()) msg["seasonReward"] = reward;
   return msg;

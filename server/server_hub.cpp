@@ -10,6 +10,7 @@
 #include <QWebSocketServer>
 
 #include "accounts/account_service.h"
+#include "economy/economy_handler.h"
 #include "friends_handler.h"
 #include "games_handler.h"
 #include "leaderboard_handler.h"
@@ -35,6 +36,7 @@ ServerHub::ServerHub(ServerConfig cfg, QObject* parent) : QObject(parent), _cfg(
 
 ServerHub::~ServerHub() {
   // Games hold timers that call back into the hub; they go first.
+  _economy.reset();
   _games.reset();
   _matchmaking.reset();
   _accounts.reset();  // waits for a password hash still running
@@ -93,6 +95,7 @@ bool ServerHub::start(QString* error) {
   _playersHandler = std::make_unique<PlayersHandler>(*this);
   _matchmaking = std::make_unique<MatchmakingHandler>(*this);
   _games = std::make_unique<GamesHandler>(*this);
+  _economy = std::make_unique<EconomyHandler>(*this, *_games);
   _friends = std::make_unique<FriendsHandler>(*this);
   _leaderboard = std::make_unique<LeaderboardHandler>(*this);
   _accounts = std::make_unique<AccountService>(*_db, *_players, _cfg);

@@ -25,6 +25,7 @@ class GamesHandler;
 class FriendsHandler;
 class LeaderboardHandler;
 class AccountService;
+class EconomyHandler;
 
 class ServerHub : public QObject {
   Q_OBJECT
@@ -95,6 +96,7 @@ class ServerHub : public QObject {
   std::unique_ptr<FriendsHandler> _friends;
   std::unique_ptr<LeaderboardHandler> _leaderboard;
   std::unique_ptr<AccountService> _accounts;
+  std::unique_ptr<EconomyHandler> _economy;
   QTimer _seasonTimer;
   QTimer _pingTimer;
   quint64 _nextSerial = 0;

@@ -92,6 +92,9 @@ class TstServerGames : public QObject {
   void threeRoundRoomWithTimeout() {
     auto a = player("Host"), b = player("Guest"), c = player("Late");
     QVERIFY(a && b && c);
+    // Only a style the host owns is shown to the guest.
+    QVERIFY(_server->hub().db().exec("INSERT INTO owned_items (public_id, item_id) VALUES (?, 'room_oasis')",
+                                     {a->publicId}));
     a->send({{"type", "create_room"},
              {"password", " secret "},
              {"config", QJsonObject{{"rounds", 3}, {"secondsPerMove", 15}, {"roomId", "room_oasis"}}}});

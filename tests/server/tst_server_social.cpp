@@ -88,7 +88,7 @@ class TstServerSocial : public QObject {
     QCOMPARE(rec->pub.name.size(), 20);
     QVERIFY(rec->pub.avatar.isEmpty());
     QVERIFY(rec->pub.gender.isEmpty());
-    QCOMPARE(rec->pub.title, QString("first_win"));
+    QVERIFY(rec->pub.title.isEmpty());  // a title is an achievement the player has; this one has none
   }
 
   void secondConnectionReplacesFirst() {
