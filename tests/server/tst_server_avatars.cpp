@@ -109,6 +109,24 @@ class TstServerAvatars : public QObject {
     QCOMPARE(bSees["avatar"].toString(), avatar);
     QCOMPARE(bSees["publicId"].toString(), a.publicId);
     QVERIFY(!aSees.contains("avatar"));
+    for (const QString& frame : b->received())
+      if (frame.contains("\"match_found\""))
+        qInfo("match_found with that avatar: %lld bytes", qint64(frame.toUtf8().size()));
+
+    // A spectator's bars and the list of live games get the thumbnail.
+    auto watcher = player("Watcher");
+    QVERIFY(watcher);
+    watcher->send({{"type", "list_matches"}});
+    const QJsonArray live = watcher->waitFor("matches_list")["matches"].toArray();
+    QCOMPARE(live.size(), 1);
+    watcher->send({{"type", "spectate"}, {"gameId", live.first()["gameId"]}});
+    const QJsonObject watched = watcher->waitFor("spectate_started");
+    const int side = watched["p1Name"].toString() == "Photo" ? 1 : 2;
+    for (const QJsonObject& m : {live.first().toObject(), watched}) {
+      const QString thumb = m[QString("p%1Avatar").arg(side)].toString();
+      QVERIFY(!thumb.isEmpty() && thumb.size() <= avatar_thumb::kMaxChars);
+    }
+    for (const QString& frame : watcher->received()) QVERIFY(!frame.contains(avatar));
 
     // Lists carry the thumbnail only.
     b->send({{"type", "friend_request"}, {"publicId", a.publicId}});
