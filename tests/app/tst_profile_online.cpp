@@ -79,7 +79,11 @@ class TstProfileOnline : public QObject {
     _server = std::make_unique<RealServer>(_tls);
     QVERIFY2(_server->start(), qPrintable(_server->error()));
   }
-  void cleanupTestCase() { _server.reset(); }
+  void cleanupTestCase() {
+    // The won game paid its award: the books still balance.
+    QCOMPARE(_server->ledgerProblems(), QString());
+    _server.reset();
+  }
 
   void editsReachTheOpponent() {
     auto a = player(QStringLiteral("قبل"));
