@@ -25,10 +25,10 @@ constexpr int kMaxTextBytes = 16 * 1024;
 // kMaxTextBytes. Larger messages are refused by the socket itself before they are buffered.
 constexpr int kMaxHelloBytes = 96 * 1024;
 constexpr int kSocketLimit = kMaxHelloBytes;
-// Large frames on top of the frame rate: a player editing a profile sends a few hellos in a row, a flood of
-// large ones is garbage.
-constexpr int kLargeBurst = 8;
-constexpr double kLargePerSecond = 0.2;
+// Large frames on top of the frame rate: every change of name or looks (items equipped one after another in
+// the store, say) sends a hello with the avatar; a flood of large frames is garbage.
+constexpr int kLargeBurst = 20;
+constexpr double kLargePerSecond = 0.5;
 
 }  // namespace
 
