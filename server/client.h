@@ -39,7 +39,7 @@ struct Client {
   QSet<QString> blocking;  // public ids this player has blocked: their chat and reactions never arrive
   RateLimiter frames;
   RateLimiter largeFrames;  // frames over the ordinary size limit: only hellos with an avatar
-  RateLimiter chat;         // kChatPerSecond, kChatBurst
+  RateLimiter chat;
   int garbage = 0;
   bool closing = false;
   qint64 lastHeardMs = 0;        // last frame or pong

@@ -162,20 +162,6 @@ void GamesHandler::spectatorGone(Client* c) {
   _stopSpectate(c);
 }
 
-std::optional<LiveGames::Opponent> GamesHandler::opponentOf(const QString& publicId) const {
-  const QString id = _byPlayer.value(publicId);
-  const auto g = _games.value(id);
-  const int p = g ? g->playerNumber(publicId) : 0;
-  if (!p || g->finished()) return std::nullopt;
-  return Opponent{id, g->players()[2 - p]};
-}
-
-void GamesHandler::toOpponentAndSpectators(const QString& publicId, const QJsonObject& msg) {
-  const auto g = _games.value(_byPlayer.value(publicId));
-  const int p = g ? g->playerNumber(publicId) : 0;
-  if (p && !g->finished()) g->relay(p, msg);
-}
-
 void GamesHandler::avatarChanged(const QString& publicId, const QString& avatar, const QString& thumb) {
   const auto g = _games.value(_byPlayer.value(publicId));
   if (g) g->setAvatar(publicId, avatar, thumb);
@@ -222,4 +208,18 @@ void GamesHandler::finished(GameSession* game, const MatchResult& result) {
     for (Client* c : g->spectators())
       if (c->watching == id) c->watching.clear();
   });
+}
+
+std::optional<LiveGames::Opponent> GamesHandler::opponentOf(const QString& publicId) const {
+  const QString id = _byPlayer.value(publicId);
+  const auto g = _games.value(id);
+  const int p = g ? g->playerNumber(publicId) : 0;
+  if (!p || g->finished()) return std::nullopt;
+  return Opponent{id, g->players()[2 - p]};
+}
+
+void GamesHandler::toOpponentAndSpectators(const QString& publicId, const QJsonObject& msg) {
+  const auto g = _games.value(_byPlayer.value(publicId));
+  const int p = g ? g->playerNumber(publicId) : 0;
+  if (p && !g->finished()) g->relay(p, msg);
 }
