@@ -38,6 +38,7 @@ struct Client {
   QString watching;        // game id being watched, or empty
   QSet<QString> blocking;  // public ids this player has blocked: their chat and reactions never arrive
   RateLimiter frames;
+  RateLimiter largeFrames;  // frames over the ordinary size limit: only hellos with an avatar
   RateLimiter chat;
   int garbage = 0;
   bool closing = false;

@@ -32,6 +32,9 @@ QJsonObject FriendsHandler::friendsMessage(const QString& publicId) {
       QJsonObject f = p->pub.toJson(id);
       f.remove("skin");
       f.remove("gender");
+      // A list carries thumbnails: a whole avatar per friend would make the message hundreds of kilobytes.
+      f.remove("avatar");
+      if (!p->pub.avatarThumb.isEmpty()) f["avatar"] = p->pub.avatarThumb;
       // Whether a blocked player is online is none of the blocker's business.
       f["online"] = presence && _hub.online(id) != nullptr;
       out.append(f);

@@ -282,9 +282,12 @@ QJsonObject GameSession::summary() const {
           {"spectators", int(_spectators.size())}};
 }
 
-void GameSession::setAvatarThumb(const QString& publicId, const QString& avatar, const QString& thumb) {
-  for (int i = 0; i < 2; ++i)
-    if (_players[i] == publicId && _pub[i].avatar == avatar) _pub[i].avatarThumb = thumb;
+void GameSession::setAvatar(const QString& publicId, const QString& avatar, const QString& thumb) {
+  for (int i = 0; i < 2; ++i) {
+    if (_players[i] != publicId) continue;
+    _pub[i].avatar = avatar;
+    _pub[i].avatarThumb = thumb;
+  }
 }
 
 QJsonObject GameSession::spectateStarted() const {
@@ -294,8 +297,9 @@ QJsonObject GameSession::spectateStarted() const {
                 {"currentPlayer", _ctl.state.currentPlayer},
                 {"p1Name", _pub[0].name},
                 {"p2Name", _pub[1].name},
-                {"p1Avatar", _pub[0].avatar},
-                {"p2Avatar", _pub[1].avatar},
+                // Thumbnails: the bars draw small avatars, and one watcher goes through many games.
+                {"p1Avatar", _pub[0].avatarThumb},
+                {"p2Avatar", _pub[1].avatarThumb},
                 {"p1Title", _pub[0].title},
                 {"p2Title", _pub[1].title},
                 {"p1Skin", _pub[0].skin},

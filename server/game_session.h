@@ -49,7 +49,8 @@ class GameSession {
   const QSet<Client*>& spectators() const { return _spectators; }
   // The entry of "matches_list": avatars as thumbnails.
   QJsonObject summary() const;
-  void setAvatarThumb(const QString& publicId, const QString& avatar, const QString& thumb);
+  // A player's avatar was checked (or refused: both empty) during the game.
+  void setAvatar(const QString& publicId, const QString& avatar, const QString& thumb);
   quint64 serial() const { return _serial; }
   void setSerial(quint64 serial) { _serial = serial; }
   QJsonObject spectateStarted() const;

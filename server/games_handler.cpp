@@ -163,9 +163,9 @@ void GamesHandler::spectatorGone(Client* c) {
   _stopSpectate(c);
 }
 
-void GamesHandler::avatarThumbReady(const QString& publicId, const QString& avatar, const QString& thumb) {
+void GamesHandler::avatarChanged(const QString& publicId, const QString& avatar, const QString& thumb) {
   const auto g = _games.value(_byPlayer.value(publicId));
-  if (g) g->setAvatarThumb(publicId, avatar, thumb);
+  if (g) g->setAvatar(publicId, avatar, thumb);
 }
 
 void GamesHandler::playerDisconnected(const QString& publicId) {

@@ -24,8 +24,9 @@ class GamesHandler : public LiveGames {
   bool isPlaying(const QString& publicId) const { return _byPlayer.contains(publicId); }
   int liveGames() const { return int(_games.size()); }
 
-  // A player's avatar thumbnail is ready; the live game of the player shows it in the list from now on.
-  void avatarThumbReady(const QString& publicId, const QString& avatar, const QString& thumb);
+  // A player's new avatar was checked (or refused: both empty); the live game of the player shows it to
+  // spectators and in the list from now on.
+  void avatarChanged(const QString& publicId, const QString& avatar, const QString& thumb);
   void playerDisconnected(const QString& publicId);
   // After hello: puts a returning player back into the game.
   void resume(Client* c);

@@ -73,7 +73,7 @@ QString newPublicId() {
 
 QJsonObject PublicFields::toJson(const QString& publicId) const {
   QJsonObject o{{"name", name}, {"publicId", publicId}, {"skin", skin}};
-  if (!avatar.isEmpty()) o["avatar"] = avatar;
+  if (!avatar.isEmpty() && !avatarThumb.isEmpty()) o["avatar"] = avatar;
   if (!title.isEmpty()) o["title"] = title;
   if (!gender.isEmpty()) o["gender"] = gender;
   if (!frame.isEmpty()) o["frame"] = frame;
@@ -87,10 +87,11 @@ QJsonObject PlayerRecord::statsJson() const {
 }
 
 std::optional<PlayerRecord> PlayerStore::hello(const QString& guestId, const PublicFields& pub, qint64 nowMs,
-                                               bool* resetGender) {
+                                               bool* resetGender, bool keepAvatar) {
   if (resetGender) *resetGender = false;
   const QVariant existing = _db.scalar("SELECT public_id FROM players WHERE guest_id = ?", {guestId});
-  if (existing.isValid()) return helloPlayer(existing.toString(), pub, nowMs, resetGender);
+  if (existing.isValid()) return helloPlayer(existing.toString(), pub, nowMs, resetGender, keepAvatar);
+  const QString avatar = keepAvatar ? QString() : pub.avatar;
   const int season = this->season();
   const QString gender = validGender(pub.gender), wilaya = validWilaya(pub.wilaya);
   // A new player owns nothing yet: only free looks are kept.
@@ -101,7 +102,7 @@ std::optional<PlayerRecord> PlayerStore::hello(const QString& guestId, const Pub
     if (_db.scalar("SELECT 1 FROM players WHERE public_id = ?", {id}).isValid()) continue;
     if (_db.exec("INSERT INTO players (public_id, guest_id, name, avatar, title, gender, wilaya, skin, frame,"
                  " rank_season, created_at, last_seen) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {id, guestId, shown.name, shown.avatar, shown.title, gender, wilaya, shown.skin, shown.frame,
+                 {id, guestId, shown.name, avatar, shown.title, gender, wilaya, shown.skin, shown.frame,
                   season, nowMs, nowMs}))
       return load(id);
   }
@@ -109,7 +110,7 @@ std::optional<PlayerRecord> PlayerStore::hello(const QString& guestId, const Pub
 }
 
 std::optional<PlayerRecord> PlayerStore::helloPlayer(const QString& publicId, const PublicFields& wished,
-                                                     qint64 nowMs, bool* resetGender) {
+                                                     qint64 nowMs, bool* resetGender, bool keepAvatar) {
   if (resetGender) *resetGender = false;
   // One transaction, so an operator's reset landing between the two statements is not half applied.
   Transaction tx(_db);
@@ -124,21 +125,26 @@ std::optional<PlayerRecord> PlayerStore::helloPlayer(const QString& publicId, co
   const bool reset = taken.numRowsAffected() > 0;
   // The hello that learns of a reset still carries the old gender: it must not fill the reopened choice.
   const QString gender = reset ? QString() : validGender(pub.gender);
-  QVariantList args{pub.name, pub.avatar, pub.title, gender, gender};
+  QVariantList args{pub.name};
+  if (!keepAvatar) args << pub.avatar;
+  args << pub.title << gender << gender;
   QString wilayaKeep;
   for (const QString& code : wilayas::codes()) {
     wilayaKeep += wilayaKeep.isEmpty() ? "?" : ", ?";
     args << code;
   }
-  args << validWilaya(pub.wilaya) << pub.skin << pub.frame << nowMs << pub.avatar << publicId;
+  args << validWilaya(pub.wilaya) << pub.skin << pub.frame << nowMs;
+  if (!keepAvatar) args << pub.avatar;
+  args << publicId;
   QSqlQuery upd;
-  if (!_db.exec(QString("UPDATE players SET name = ?, avatar = ?, title = ?,"
-                        " gender = CASE WHEN gender = '' AND ? <> '' THEN ? ELSE gender END,"
-                        " wilaya = CASE WHEN wilaya IN (%1) THEN wilaya ELSE ? END, skin = ?, frame = ?,"
-                        " last_seen = ?, avatar_thumb = CASE WHEN avatar = ? THEN avatar_thumb ELSE '' END"
-                        " WHERE public_id = ?")
-                    .arg(wilayaKeep),
-                args, &upd) ||
+  if (!_db.exec(
+          QString("UPDATE players SET name = ?,%1 title = ?,"
+                  " gender = CASE WHEN gender = '' AND ? <> '' THEN ? ELSE gender END,"
+                  " wilaya = CASE WHEN wilaya IN (%2) THEN wilaya ELSE ? END, skin = ?, frame = ?,"
+                  " last_seen = ?%3 WHERE public_id = ?")
+              .arg(keepAvatar ? "" : " avatar = ?,", wilayaKeep,
+                   keepAvatar ? "" : ", avatar_thumb = CASE WHEN avatar = ? THEN avatar_thumb ELSE '' END"),
+          args, &upd) ||
       upd.numRowsAffected() != 1 || !tx.commit())
     return std::nullopt;
   if (resetGender) *resetGender = reset;
@@ -164,9 +170,13 @@ bool PlayerStore::resetGender(const QString& publicId) {
          q.numRowsAffected() == 1;
 }
 
-bool PlayerStore::setAvatarThumb(const QString& publicId, const QString& avatar, const QString& thumb) {
-  return _db.exec("UPDATE players SET avatar_thumb = ? WHERE public_id = ? AND avatar = ?",
-                  {thumb, publicId, avatar});
+bool PlayerStore::setAvatar(const QString& publicId, const QString& avatar, const QString& thumb) {
+  return _db.exec("UPDATE players SET avatar = ?, avatar_thumb = ? WHERE public_id = ?",
+                  {avatar, thumb, publicId});
+}
+
+bool PlayerStore::forgetUncheckedThumbs() {
+  return _db.exec("UPDATE players SET avatar_thumb = '' WHERE avatar_thumb <> '' AND avatar_thumb = avatar");
 }
 
 std::optional<PlayerRecord> PlayerStore::load(const QString& publicId) {

@@ -21,8 +21,10 @@ struct PublicFields {
   QString wilaya;
   QString skin;
   QString frame;
-  QString avatarThumb;  // made from the avatar on a worker; empty until then, or when it is no picture
-  // The "opponent" object of "match_found" and the friend records.
+  // Made from the avatar on a worker when it passes the check; empty until then. An avatar without one is
+  // shown to no one.
+  QString avatarThumb;
+  // The "opponent" object of "match_found": the avatar only once checked.
   QJsonObject toJson(const QString& publicId) const;
 };
 
@@ -90,12 +92,13 @@ class PlayerStore {
   // once: a stored value stays, and only "male"/"female" and known wilaya codes are taken. *resetGender
   // (when given) tells whether an operator had reopened the gender choice; that hello's gender is then
   // ignored and the flag cleared, so the player's next choice is the one kept. Skins, frame and title the
-  // player does not own are stored as the defaults (economy/ownership.h).
+  // player does not own are stored as the defaults (economy/ownership.h). With keepAvatar the stored avatar
+  // stays (a new player has none) and pub.avatar is not used: a new avatar is stored once checked.
   std::optional<PlayerRecord> hello(const QString& guestId, const PublicFields& pub, qint64 nowMs,
-                                    bool* resetGender = nullptr);
+                                    bool* resetGender = nullptr, bool keepAvatar = false);
   // The same for a player known by its public id (an account's); nothing when there is no such player.
   std::optional<PlayerRecord> helloPlayer(const QString& publicId, const PublicFields& pub, qint64 nowMs,
-                                          bool* resetGender = nullptr);
+                                          bool* resetGender = nullptr, bool keepAvatar = false);
   bool guestExists(const QString& guestId);
   // The public id of the account player whose token has this SHA-256 (lower-case hex); empty when the token
   // is unknown or revoked.
@@ -104,8 +107,11 @@ class PlayerStore {
   // no such player or storage failed.
   bool resetGender(const QString& publicId);
   std::optional<PlayerRecord> load(const QString& publicId);
-  // Stores the thumbnail made from `avatar`, unless the player's avatar has changed since.
-  bool setAvatarThumb(const QString& publicId, const QString& avatar, const QString& thumb);
+  // Stores a checked avatar with its thumbnail, or no avatar (both empty).
+  bool setAvatar(const QString& publicId, const QString& avatar, const QString& thumb);
+  // Thumbnails of older versions were short avatars themselves, never checked: they are forgotten, so those
+  // avatars are checked at their owner's next hello and shown to no one before.
+  bool forgetUncheckedThumbs();
   QStringList achievements(const QString& publicId);
   QStringList owned(const QString& publicId);
   QJsonArray seasonHistory(const QString& publicId);

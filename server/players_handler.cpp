@@ -16,8 +16,7 @@
 namespace {
 
 constexpr int kMaxName = 20;
-constexpr int kMaxAvatar = 12000;     // a small JPEG in Base64; frames are capped at 16 KiB anyway
-constexpr int kMaxThumbsQueued = 64;  // beyond this a thumbnail waits for the player's next hello
+constexpr int kMaxChecksQueued = 64;  // beyond this a new avatar waits for the player's next hello
 constexpr int kMaxToken = 256;        // account tokens are 64 hex characters; longer ones are not looked up
 constexpr qint64 kGuestWindowMs = 3600 * 1000;
 const QString kTooManyGuestsText =
@@ -50,22 +49,47 @@ PlayersHandler::~PlayersHandler() {
   _thumbPool.clear();  // thumbnails not started are dropped; a running one is awaited by the pool
 }
 
-void PlayersHandler::_makeThumb(const QString& publicId, const QString& avatar) {
-  if (_thumbing.contains(publicId) || _thumbing.size() >= kMaxThumbsQueued) return;
-  _thumbing.insert(publicId);
+void PlayersHandler::_checkAvatar(const QString& publicId, const QString& avatar) {
+  const auto it = _checks.find(publicId);
+  if (it != _checks.end()) {
+    it->wanted = avatar;  // applied when the running check ends
+    return;
+  }
+  if (_checks.size() >= kMaxChecksQueued) return;
+  _startCheck(publicId, avatar);
+}
+
+void PlayersHandler::_startCheck(const QString& publicId, const QString& avatar) {
+  _checks.insert(publicId, AvatarCheck{avatar, avatar});
   _thumbPool.start([this, publicId, avatar] {
     const QString thumb = avatar_thumb::make(avatar);
     QMetaObject::invokeMethod(
-        &_loop,
-        [this, publicId, avatar, thumb] {
-          _thumbing.remove(publicId);
-          if (thumb.isEmpty()) return;  // not a picture: lists show no avatar for this player
-          _hub.players().setAvatarThumb(publicId, avatar, thumb);
-          if (Client* c = _hub.online(publicId); c && c->pub.avatar == avatar) c->pub.avatarThumb = thumb;
-          _hub.games().avatarThumbReady(publicId, avatar, thumb);
-        },
-        Qt::QueuedConnection);
+        &_loop, [this, publicId, avatar, thumb] { _checked(publicId, avatar, thumb); }, Qt::QueuedConnection);
   });
+}
+
+void PlayersHandler::_checked(const QString& publicId, const QString& avatar, const QString& thumb) {
+  const AvatarCheck check = _checks.take(publicId);
+  if (check.wanted.isNull()) return;
+  if (check.wanted != avatar) return _startCheck(publicId, check.wanted);
+  // A refused avatar leaves the player with none, as the player's own screen shows it.
+  const QString stored = thumb.isEmpty() ? QString() : avatar;
+  if (!_hub.players().setAvatar(publicId, stored, thumb)) return;
+  if (Client* c = _hub.online(publicId)) {
+    c->pub.avatar = stored;
+    c->pub.avatarThumb = thumb;
+  }
+  _hub.games().avatarChanged(publicId, stored, thumb);
+  _tellAvatarResult(publicId, !thumb.isEmpty());
+}
+
+void PlayersHandler::_cancelCheck(const QString& publicId) {
+  const auto it = _checks.find(publicId);
+  if (it != _checks.end()) it->wanted = QString();
+}
+
+void PlayersHandler::_tellAvatarResult(const QString& publicId, bool ok) {
+  _hub.sendTo(publicId, QJsonObject{{"type", "avatar_result"}, {"status", ok ? "ok" : "refused"}});
 }
 
 void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
@@ -81,8 +105,11 @@ void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
   const QString name =
       jf::cutText(jf::shownText(m.value("name").toString()).simplified(), kMaxName).trimmed();
   pub.name = name.isEmpty() ? QStringLiteral("ضيف") : name;
+  // A new avatar is stored and shown once checked; until then the stored one stays. An avatar too long
+  // to be a picture of the client's is refused at once, and the player is left with none.
   const QString avatar = m.value("avatar").toString();
-  if (avatar.size() <= kMaxAvatar) pub.avatar = avatar;
+  const bool tooLong = avatar.size() > avatar_thumb::kMaxAvatarChars;
+  const bool keepAvatar = !avatar.isEmpty() && !tooLong;
   pub.title = optionalToken(m, "title", 32);
   const QString gender = m.value("gender").toString();
   if (gender == "male" || gender == "female") pub.gender = gender;
@@ -102,7 +129,7 @@ void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
   bool resetGender = false;
   std::optional<PlayerRecord> rec;
   if (!accountId.isEmpty()) {
-    rec = store.helloPlayer(accountId, pub, now, &resetGender);
+    rec = store.helloPlayer(accountId, pub, now, &resetGender, keepAvatar);
   } else {
     const bool known = store.guestExists(*guestId);
     if (!known && !_mayCreateGuest(c->address, now)) {
@@ -111,7 +138,7 @@ void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
                      QStringLiteral("too many new players from this address"));
       return;
     }
-    rec = store.hello(*guestId, pub, now, &resetGender);
+    rec = store.hello(*guestId, pub, now, &resetGender, keepAvatar);
     if (rec && !known) _newGuests[c->address].append(now);
   }
   if (!rec) return;
@@ -125,8 +152,11 @@ void PlayersHandler::_hello(Client* c, const QJsonObject& m) {
   if (authInvalid) welcome["authInvalid"] = true;
   if (resetGender) welcome["resetGender"] = true;
   _hub.send(c, welcome);
-  if (rec->pub.avatarThumb.isEmpty() && !rec->pub.avatar.isEmpty())
-    _makeThumb(rec->publicId, rec->pub.avatar);
+  if (!keepAvatar || (avatar == rec->pub.avatar && !rec->pub.avatarThumb.isEmpty()))
+    _cancelCheck(rec->publicId);
+  else
+    _checkAvatar(rec->publicId, avatar);
+  if (tooLong) _tellAvatarResult(rec->publicId, false);
   // The client says hello again whenever its name or looks change; only a new connection is a return.
   if (newConnection) _hub.games().resume(c);
 }

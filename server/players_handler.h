@@ -28,12 +28,24 @@ class PlayersHandler {
   bool _mayCreateGuest(const QString& address, qint64 now);
   void _claimDaily(Client* c);
   void _notifications(Client* c);
-  // Makes the player's avatar thumbnail on a worker, then stores it and hands it to a live game.
-  void _makeThumb(const QString& publicId, const QString& avatar);
+  // Checks the player's new avatar on a worker and makes its thumbnail; then stores it, or no avatar when
+  // it is refused, hands the result to a live game and tells the player.
+  void _checkAvatar(const QString& publicId, const QString& avatar);
+  void _startCheck(const QString& publicId, const QString& avatar);
+  void _checked(const QString& publicId, const QString& avatar, const QString& thumb);
+  // Forgets the player's wanted avatar: a check still running is for nothing.
+  void _cancelCheck(const QString& publicId);
+  void _tellAvatarResult(const QString& publicId, bool ok);
+
+  // One check runs per player; a newer avatar waits for it, and only the newest is applied.
+  struct AvatarCheck {
+    QString running;
+    QString wanted;  // null when the running check is for nothing
+  };
 
   ServerHub& _hub;
   QObject _loop;                             // context of work handed back from the worker
-  QSet<QString> _thumbing;                   // players whose thumbnail is being made
+  QHash<QString, AvatarCheck> _checks;       // players whose avatar is being checked
   QHash<QString, QList<qint64>> _newGuests;  // creation times of new guests by address, the last hour
   QThreadPool _thumbPool;  // declared after _loop: it waits for its workers before _loop goes
 };

@@ -23,8 +23,14 @@
 namespace {
 
 constexpr int kMaxTextBytes = 16 * 1024;
-// Larger messages are refused by the socket itself before they are buffered.
-constexpr int kSocketLimit = 64 * 1024;
+// A hello carries the player's avatar, up to 58,000 characters; no other message needs more than
+// kMaxTextBytes. Larger messages are refused by the socket itself before they are buffered.
+constexpr int kMaxHelloBytes = 96 * 1024;
+constexpr int kSocketLimit = kMaxHelloBytes;
+// Large frames on top of the frame rate: every change of name or looks (items equipped one after another in
+// the store, say) sends a hello with the avatar; a flood of large frames is garbage.
+constexpr int kLargeBurst = 20;
+constexpr double kLargePerSecond = 0.5;
 
 std::atomic<qint64> clockOffsetMs{0};
 
@@ -84,6 +90,7 @@ bool ServerHub::start(QString* error) {
   _social = std::make_unique<SocialStore>(*_db);
   _players->ensureSeason(now(), _cfg.seasonDays);
   _players->closeSeasonIfDue(now(), _cfg.seasonDays);
+  _players->forgetUncheckedThumbs();
   _seasonTimer.setInterval(60 * 1000);
   connect(&_seasonTimer, &QTimer::timeout, this,
           [this] { _players->closeSeasonIfDue(now(), _cfg.seasonDays); });
@@ -167,12 +174,14 @@ void ServerHub::_onText(Client* c, const QString& text) {
     _drop(c, "flood");
     return;
   }
-  if (text.size() > kMaxTextBytes || text.toUtf8().size() > kMaxTextBytes) {
+  const QByteArray utf8 = text.toUtf8();
+  const bool large = utf8.size() > kMaxTextBytes;
+  if (utf8.size() > kMaxHelloBytes || (large && !c->largeFrames.take(kLargePerSecond, kLargeBurst, now()))) {
     _garbage(c);
     return;
   }
   QJsonParseError err;
-  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+  const QJsonDocument doc = QJsonDocument::fromJson(utf8, &err);
   if (err.error != QJsonParseError::NoError || !doc.isObject()) {
     _garbage(c);
     return;
@@ -184,6 +193,10 @@ void ServerHub::_onText(Client* c, const QString& text) {
     return;
   }
   const QString t = type.toString();
+  if (large && t != QLatin1String("hello")) {
+    _garbage(c);
+    return;
+  }
   if (t == QLatin1String("ping")) return;
   if (!c->ready() && t != QLatin1String("hello")) return;
   const auto it = _routes.constFind(t);

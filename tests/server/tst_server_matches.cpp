@@ -11,7 +11,7 @@
 
 namespace {
 
-// A photograph-like avatar as the client makes it: a JPEG in Base64 of close to the server's 12,000 limit.
+// A photograph-like avatar: a JPEG in Base64 of close to 12,000 characters.
 QString photoAvatar(int seed) {
   QImage img(256, 256, QImage::Format_RGB32);
   QRandomGenerator rng(seed);
@@ -76,9 +76,9 @@ class TstServerMatches : public QObject {
 
   void thumbnails_data() {
     QTest::addColumn<QString>("avatar");
-    QTest::addColumn<QString>("expect");  // "same", "picture" or "none"
+    QTest::addColumn<QString>("expect");  // "picture" or "none"
     QTest::newRow("photo") << photoAvatar(1) << "picture";
-    QTest::newRow("already small") << QString(800, 'A') << "same";
+    QTest::newRow("short, not a picture") << QString(800, 'A') << "none";
     QTest::newRow("not base64") << QString(5000, '!') << "none";
     QTest::newRow("not a picture") << QString::fromLatin1(QByteArray(4000, 'x').toBase64()) << "none";
     QTest::newRow("claims a huge size") << hugeClaim() << "none";
@@ -88,9 +88,7 @@ class TstServerMatches : public QObject {
     QFETCH(QString, expect);
     QVERIFY(avatar.size() <= 12000);
     const QString thumb = avatar_thumb::make(avatar);
-    if (expect == "same") {
-      QCOMPARE(thumb, avatar);
-    } else if (expect == "none") {
+    if (expect == "none") {
       QCOMPARE(thumb, QString());
     } else {
       QVERIFY(thumb.size() <= avatar_thumb::kMaxChars);
