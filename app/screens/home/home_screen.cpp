@@ -32,6 +32,7 @@
 #include "screens/lobby/lobby_screen.h"
 #include "screens/notifications/notification_bell.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/tournaments/tournaments_screen.h"
 #include "screens/update/update_check.h"
 #include "services/app_session.h"
 #include "theme.h"
@@ -146,7 +147,8 @@ void HomeScreen::play(PlayWay way) {
 void HomeScreen::onTab(int index) {
   if (index <= 0 || index > 4) return;
   // The store and tournaments arrive with their own screens; until then they say so.
-  if (index != SettingsScreen::kSection && index != FriendsScreen::kSection) {
+  if (index != SettingsScreen::kSection && index != FriendsScreen::kSection &&
+      index != TournamentsScreen::kSection) {
     static const char* const kSoon[] = {"", "", "المتجر", "البطولات"};
     showComingSoon(this, QString::fromUtf8(kSoon[index]));
     return;
@@ -158,6 +160,8 @@ void HomeScreen::onTab(int index) {
   _watchRoutes();
   if (index == FriendsScreen::kSection)
     nav->push(new FriendsScreen(_session));
+  else if (index == TournamentsScreen::kSection)
+    nav->push(new TournamentsScreen(_session));
   else
     nav->push(new SettingsScreen);
 }
