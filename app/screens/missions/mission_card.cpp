@@ -100,14 +100,16 @@ MissionCard::MissionCard(const Mission& mission, std::function<void()> onClaim, 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
   // The server writes the titles and descriptions.
-  auto* title = outsideLabel(16, 800, mission.claimed ? TazraPalette::mutedSand : TazraPalette::sand, body);
+  auto* title = outsideLabel(16, 800, mission.claimed ? TazraPalette::mutedSand : TazraPalette::sand, body,
+                             OutsideLabel::Fit::Wrap);
   title->setObjectName(QStringLiteral("missionTitle"));
-  title->setOutsideText(mission.title, outside_text::kNameChars * 2);
+  // One paragraph each, wrapped to the card: any line breaks they carry become spaces.
+  title->setOutsideText(outside_text::cleaned(mission.title, outside_text::kLineChars));
   texts->addWidget(title);
   if (!mission.desc.isEmpty()) {
     auto* desc = outsideLabel(12.5, 500, TazraPalette::mutedSand, body, OutsideLabel::Fit::Wrap);
     desc->setObjectName(QStringLiteral("missionDesc"));
-    desc->setOutsideText(mission.desc);
+    desc->setOutsideText(outside_text::cleaned(mission.desc, outside_text::kLineChars));
     texts->addWidget(desc);
   }
   top->addLayout(texts, 1);
