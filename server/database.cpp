@@ -80,6 +80,36 @@ const QList<QStringList>& migrations() {
           // Set by an operator to reopen a player's gender choice at the next hello.
           "ALTER TABLE players ADD COLUMN reset_gender INTEGER NOT NULL DEFAULT 0",
       },
+      {
+          // The ledger: every change of a wallet is one row, written with the balance it changes. A row with
+          // a reference (a game, a purchase, a day) can exist once per player, currency and reason.
+          "CREATE TABLE ledger (id ${SERIAL}, public_id TEXT NOT NULL, currency TEXT NOT NULL,"
+          " amount BIGINT NOT NULL, reason TEXT NOT NULL, ref TEXT NOT NULL DEFAULT '',"
+          " created_at BIGINT NOT NULL)",
+          "CREATE INDEX ledger_player ON ledger (public_id, id)",
+          "CREATE UNIQUE INDEX ledger_once ON ledger (public_id, currency, reason, ref) WHERE ref <> ''",
+          // What players held before the ledger existed.
+          "INSERT INTO ledger (public_id, currency, amount, reason, ref, created_at)"
+          " SELECT public_id, 'baraa', baraa, 'opening', '', 0 FROM players WHERE baraa <> 0",
+          "INSERT INTO ledger (public_id, currency, amount, reason, ref, created_at)"
+          " SELECT public_id, 'oud', oud, 'opening', '', 0 FROM players WHERE oud <> 0",
+          // Money requests already applied, with the answer a repeat gets again.
+          "CREATE TABLE requests (public_id TEXT NOT NULL, request_id TEXT NOT NULL, answer TEXT NOT NULL,"
+          " created_at BIGINT NOT NULL, PRIMARY KEY (public_id, request_id))",
+          "CREATE TABLE gifts (id ${SERIAL}, sender TEXT NOT NULL, receiver TEXT NOT NULL,"
+          " game_id TEXT NOT NULL, gift_id TEXT NOT NULL, amount BIGINT NOT NULL DEFAULT 0,"
+          " created_at BIGINT NOT NULL)",
+          "CREATE INDEX gifts_sender ON gifts (sender, created_at)",
+          "CREATE TABLE mission_claims (public_id TEXT NOT NULL, mission_id TEXT NOT NULL,"
+          " period_key TEXT NOT NULL, claimed_at BIGINT NOT NULL,"
+          " PRIMARY KEY (public_id, mission_id, period_key))",
+          // Moves each side made, and whether the series pays awards and counts for missions and rank.
+          "ALTER TABLE match_results ADD COLUMN moves_p1 INTEGER NOT NULL DEFAULT 0",
+          "ALTER TABLE match_results ADD COLUMN moves_p2 INTEGER NOT NULL DEFAULT 0",
+          "ALTER TABLE match_results ADD COLUMN counted INTEGER NOT NULL DEFAULT 1",
+          "CREATE INDEX match_results_p1 ON match_results (p1, finished_at)",
+          "CREATE INDEX match_results_p2 ON match_results (p2, finished_at)",
+      },
   };
   return m;
 }

@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include "database.h"
+#include "economy/ledger.h"
 #include "player_store.h"
 #include "server_hub.h"
 
@@ -29,6 +30,23 @@ int resetGender(const ServerConfig& cfg, const QString& publicId) {
   return 0;
 }
 
+// Proves the books: every balance equals the sum of its ledger rows and no game paid twice. Exit 0 when
+// they balance, 1 otherwise, with one line per problem.
+int checkLedger(const ServerConfig& cfg) {
+  QString error;
+  const auto db = Database::open(cfg.db, cfg.dataDir, &error);
+  if (!db) {
+    QTextStream(stderr) << "tazra_server: " << error << "\n";
+    return 1;
+  }
+  const ledger::Report r = ledger::check(*db);
+  QTextStream out(stdout);
+  for (const QString& p : r.problems) out << "ledger: " << p << "\n";
+  out << (r.ok() ? "ledger balances: " : "ledger does NOT balance: ") << r.players << " players, " << r.rows
+      << " rows, " << r.problems.size() << " problems\n";
+  return r.ok() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +66,7 @@ int main(int argc, char** argv) {
     resetGenderOf = args[ri + 1].trimmed().toUpper();
     args.remove(ri, 2);
   }
+  const bool checkLedgerOnly = args.removeAll("--check-ledger") > 0;
   QString error;
   const auto cfg = ServerConfig::fromArgs(args, &error);
   if (!cfg) {
@@ -55,6 +74,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!resetGenderOf.isEmpty()) return resetGender(*cfg, resetGenderOf);
+  if (checkLedgerOnly) return checkLedger(*cfg);
   // Thousands of players means thousands of sockets.
   rlimit lim{};
   if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {

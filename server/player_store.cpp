@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <cmath>
 
+#include "economy/ledger.h"
 #include "wilayas.h"
 
 namespace {
@@ -229,11 +230,12 @@ std::optional<DailyResult> PlayerStore::claimDaily(const QString& publicId, cons
   const bool continues = p->dailyLast == today.addDays(-1).toString(Qt::ISODate);
   const int streak = continues ? p->dailyStreak + 1 : 1;
   r.awarded = rank::dailyAward(streak);
-  if (!_db.exec("UPDATE players SET baraa = baraa + ?, daily_last = ?, daily_streak = ? WHERE public_id = ?",
-                {r.awarded, day, streak, publicId}))
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (!_db.exec("UPDATE players SET daily_last = ?, daily_streak = ? WHERE public_id = ?",
+                {day, streak, publicId}) ||
+      ledger::book(_db, publicId, ledger::kBaraa, r.awarded, "daily", day, now) != ledger::Booked::ok)
     return std::nullopt;
-  if (streak >= 7 && _grant(publicId, "daily_7", QDateTime::currentMSecsSinceEpoch()))
-    r.newAchievements << "daily_7";
+  if (streak >= 7 && _grant(publicId, "daily_7", now)) r.newAchievements << "daily_7";
   if (!tx.commit()) return std::nullopt;
   return r;
 }
@@ -272,13 +274,14 @@ std::optional<std::array<MatchOutcome, 2>> PlayerStore::recordMatch(const MatchR
     }
     o.rankAfter = r.ranked ? rank::applyResult(p->rank, counted) : p->rank;
     const rank::Standing& s = o.rankAfter;
-    if (!_db.exec(
-            "UPDATE players SET baraa = baraa + ?, wins = ?, losses = ?, draws = ?, games = ?, streak = ?,"
-            " best_streak = ?, rank_tier = ?, rank_division = ?, rank_rp = ?, rank_shield = ?,"
-            " rank_games = ?, rank_wins = ?, rank_streak = ?, rank_peak = ? WHERE public_id = ?",
-            {o.award, p->wins, p->losses, p->draws, p->games, p->streak, p->bestStreak, s.tier,
-             rank::hasDivisions(s.tier) ? s.division : 0, s.rp, s.shield, s.games, s.wins, s.streak, s.peak,
-             p->publicId}))
+    if (!_db.exec("UPDATE players SET wins = ?, losses = ?, draws = ?, games = ?, streak = ?,"
+                  " best_streak = ?, rank_tier = ?, rank_division = ?, rank_rp = ?, rank_shield = ?,"
+                  " rank_games = ?, rank_wins = ?, rank_streak = ?, rank_peak = ? WHERE public_id = ?",
+                  {p->wins, p->losses, p->draws, p->games, p->streak, p->bestStreak, s.tier,
+                   rank::hasDivisions(s.tier) ? s.division : 0, s.rp, s.shield, s.games, s.wins, s.streak,
+                   s.peak, p->publicId}) ||
+        ledger::book(_db, p->publicId, ledger::kBaraa, o.award, "match", r.gameId, nowMs) !=
+            ledger::Booked::ok)
       return std::nullopt;
     for (const QString& a : rank::achievementsFor(p->wins, p->streak))
       if (_grant(p->publicId, a, nowMs)) o.newAchievements << a;
@@ -390,9 +393,11 @@ bool PlayerStore::closeSeasonIfDue(qint64 nowMs, int seasonDays) {
     if (!_db.exec("INSERT INTO season_history (public_id, season, peak_tier, reward_baraa, reward_oud)"
                   " VALUES (?, ?, ?, ?, ?) ON CONFLICT (public_id, season) DO NOTHING",
                   {id, closing, rank::tierCode(peakTier), rw.baraa, rw.oud}) ||
-        !_db.exec(
-            "UPDATE players SET baraa = baraa + ?, oud = oud + ?, season_reward = ? WHERE public_id = ?",
-            {rw.baraa, rw.oud, pending, id}))
+        !_db.exec("UPDATE players SET season_reward = ? WHERE public_id = ?", {pending, id}) ||
+        ledger::book(_db, id, ledger::kBaraa, rw.baraa, "season", QString::number(closing), nowMs) !=
+            ledger::Booked::ok ||
+        ledger::book(_db, id, ledger::kOud, rw.oud, "season", QString::number(closing), nowMs) !=
+            ledger::Booked::ok)
       return false;
   }
   // Everyone starts the new season in placement.

@@ -28,6 +28,7 @@ QString ServerConfig::usage() {
       "                    [--sms-outbox FILE | --sms-gateway https://...]\n"
       "                    [--code-ttl-ms N] [--verify-ttl-ms N] [--code-gap-ms N]\n"
       "       tazra_server --reset-gender PUBLIC_ID [--config FILE] [--db ...] [--data-dir DIR]\n"
+      "       tazra_server --check-ledger [--config FILE] [--db ...] [--data-dir DIR]\n"
       "The SMS gateway's key comes from \"sms-gateway-key\" in the config file or TAZRA_SMS_KEY.\n");
 }
 

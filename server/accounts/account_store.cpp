@@ -1,9 +1,11 @@
 #include "account_store.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 
 #include "auth_crypto.h"
 #include "database.h"
+#include "economy/ledger.h"
 #include "player_store.h"
 
 namespace {
@@ -102,17 +104,25 @@ bool AccountStore::remove(const QString& phone) {
   if (!tx.ok()) return false;
   const QString id = _db.scalar("SELECT public_id FROM accounts WHERE phone = ?", {phone}).toString();
   if (id.isEmpty()) return false;
-  const bool ok =
-      _db.exec("DELETE FROM account_tokens WHERE phone = ?", {phone}) &&
-      _db.exec("DELETE FROM accounts WHERE phone = ?", {phone}) &&
-      _db.exec(
-          "UPDATE players SET name = ?, avatar = '', avatar_thumb = '', title = '', gender = '',"
-          " wilaya = '', skin = '', frame = '', baraa = 0, oud = 0, guest_id = ? WHERE public_id = ?",
-          {QStringLiteral("ضيف"), _freshGuestId(), id}) &&
-      _db.exec("DELETE FROM owned_items WHERE public_id = ?", {id}) &&
-      _db.exec("DELETE FROM friendships WHERE requester = ? OR addressee = ?", {id, id}) &&
-      _db.exec("DELETE FROM blocks WHERE blocker = ? OR blocked = ?", {id, id}) &&
-      _db.exec("DELETE FROM notifications WHERE public_id = ?", {id});
+  // The balances leave through the ledger, so the books still balance after the player is gone.
+  QSqlQuery wallet;
+  if (!_db.exec("SELECT baraa, oud FROM players WHERE public_id = ?", {id}, &wallet) || !wallet.next())
+    return false;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const bool ok = ledger::book(_db, id, ledger::kBaraa, -wallet.value(0).toLongLong(), "account_deleted", "",
+                               now) == ledger::Booked::ok &&
+                  ledger::book(_db, id, ledger::kOud, -wallet.value(1).toLongLong(), "account_deleted", "",
+                               now) == ledger::Booked::ok &&
+                  _db.exec("DELETE FROM account_tokens WHERE phone = ?", {phone}) &&
+                  _db.exec("DELETE FROM accounts WHERE phone = ?", {phone}) &&
+                  _db.exec(
+                      "UPDATE players SET name = ?, avatar = '', avatar_thumb = '', title = '', gender = '',"
+                      " wilaya = '', skin = '', frame = '', guest_id = ? WHERE public_id = ?",
+                      {QStringLiteral("ضيف"), _freshGuestId(), id}) &&
+                  _db.exec("DELETE FROM owned_items WHERE public_id = ?", {id}) &&
+                  _db.exec("DELETE FROM friendships WHERE requester = ? OR addressee = ?", {id, id}) &&
+                  _db.exec("DELETE FROM blocks WHERE blocker = ? OR blocked = ?", {id, id}) &&
+                  _db.exec("DELETE FROM notifications WHERE public_id = ?", {id});
   return ok && tx.commit();
 }
 

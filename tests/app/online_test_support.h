@@ -116,6 +116,16 @@ class RealServer {
   QString dbPath() const { return _data.filePath("tazra.db"); }
   // The SMS the server sends, one JSON line each.
   QString outboxPath() const { return _data.filePath("sms-outbox.jsonl"); }
+  // Runs `tazra_server --check-ledger` on this server's database (beside the running server): empty when
+  // the books balance, else what the check printed.
+  QString ledgerProblems() const {
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(serverBinary(), {"--check-ledger", "--db", "sqlite:" + dbPath(), "--data-dir", _data.path()});
+    if (!check.waitForFinished(30000)) return QStringLiteral("the ledger check did not finish");
+    const QString out = QString::fromUtf8(check.readAll());
+    return check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0 ? QString() : out;
+  }
 
  private:
   const TlsFixture& _tls;

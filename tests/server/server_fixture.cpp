@@ -9,6 +9,7 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include "economy/ledger.h"
 #include "move_generator.h"
 
 namespace {
@@ -82,6 +83,10 @@ bool TestServer::start() {
     return false;
   }
   return true;
+}
+
+QStringList TestServer::ledgerProblems() {
+  return ledger::check(_hub->db()).problems;
 }
 
 TestClient::TestClient() {

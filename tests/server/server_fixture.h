@@ -34,6 +34,8 @@ class TestServer {
   bool start();
   quint16 port() const { return _hub ? _hub->port() : 0; }
   ServerHub& hub() { return *_hub; }
+  // What the ledger check finds wrong in this server's database; empty when the books balance.
+  QStringList ledgerProblems();
   ServerConfig cfg;
 
  private:

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "account_http.h"
+#include "economy/ledger.h"
 #include "pg_cluster.h"
 
 class TstServerAccounts : public QObject {
@@ -333,7 +334,12 @@ class TstServerAccounts : public QObject {
     QCOMPARE(made.body.value("publicId").toString(), player);
     const QVariant token = made.body.value("token").toVariant();
     auto& db = _server->hub().db();
-    QVERIFY(db.exec("UPDATE players SET baraa = 900, oud = 5 WHERE public_id = ?", {player}));
+    {
+      Transaction tx(db);
+      QCOMPARE(ledger::book(db, player, "baraa", 900, "mission", "m1", 1), ledger::Booked::ok);
+      QCOMPARE(ledger::book(db, player, "oud", 5, "mission", "m1", 1), ledger::Booked::ok);
+      QVERIFY(tx.commit());
+    }
     QVERIFY(db.exec("INSERT INTO owned_items (public_id, item_id) VALUES (?, 'skin_x')", {player}));
     QVERIFY(
         db.exec("INSERT INTO friendships (requester, addressee, status, created_at) VALUES (?, 'TZ-OTHER1',"
@@ -352,6 +358,7 @@ class TstServerAccounts : public QObject {
         dbValue("SELECT guest_id FROM players WHERE public_id = ?", {player}).toString().startsWith("acct_"));
     QVERIFY(dbValue("SELECT 1 FROM owned_items WHERE public_id = ?", {player}).isNull());
     QVERIFY(dbValue("SELECT 1 FROM friendships WHERE requester = ?", {player}).isNull());
+    QCOMPARE(_server->ledgerProblems(), QStringList());  // the balances left through the ledger
     // The old token and password open nothing.
     QCOMPARE(post(port(), "delete-account", {{"token", made.body.value("token")}, {"password", "secret1"}})
                  .error(),
