@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "app.h"
+#include "elements/desert_scaffold.h"
 #include "elements/gold_button.h"
 #include "home_test_support.h"
 #include "messenger.h"
@@ -16,11 +17,14 @@
 #include "online_play_support.h"
 #include "progress_ring.h"
 #include "screens/common/coming_soon.h"
+#include "screens/game/resign_dialog.h"
 #include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/lobby_menu_button.h"
+#include "screens/lobby/lobby_screen.h"
 #include "screens/missions/mission_card.h"
 #include "screens/missions/missions_screen.h"
 #include "screens/ranked/ranked_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/tournaments/hub_ranked_card.h"
 #include "screens/tournaments/tournaments_screen.h"
 #include "services/app_session.h"
@@ -91,6 +95,51 @@ class TstMissionsScreen : public QObject {
   TlsFixture _tls;
   std::unique_ptr<QTemporaryDir> _dir;
   int _stores = 0;
+
+  // Both players back home, then in one friendly game together.
+  static bool meetFriendly(Player& a, Player& b) {
+    for (Player* p : {&a, &b}) {
+      while (p->nav()->depth() > 1) p->nav()->pop();
+      openLobbyScreen(p->home, p->session.get());
+      auto* lobby = qobject_cast<LobbyScreen*>(p->top());
+      if (!lobby || !QTest::qWaitFor([&] { return lobby->view() == LobbyScreen::View::menu; }, kWait))
+        return false;
+      lobby->playFriendly();
+    }
+    return QTest::qWaitFor([&] { return a.game() && b.game(); }, kWait);
+  }
+
+  // One game: each side plays its first legal move (a game without a move of each side counts for
+  // nothing), then `loser` resigns.
+  static bool playOneMoveEachThenResign(Player& loser, Player& winner) {
+    if (!meetFriendly(loser, winner)) return false;
+    for (int moves = 0; moves < 2; ++moves) {
+      Player* mover = nullptr;
+      if (!QTest::qWaitFor(
+              [&] {
+                for (Player* p : {&loser, &winner}) {
+                  OnlineGameScreen* g = p->game();
+                  if (g && !g->inputLocked() && g->controller().state.currentPlayer == g->config().yourPlayer)
+                    mover = p;
+                }
+                return mover != nullptr;
+              },
+              kWait))
+        return false;
+      OnlineGameScreen* g = mover->game();
+      const std::optional<Move> move = online_play::firstMove(*g);
+      if (!move) return false;
+      const int before = g->controller().state.currentPlayer;
+      online_play::tapMove(*g, *move);
+      OnlineGameScreen* other = (mover == &loser ? winner : loser).game();
+      if (!QTest::qWaitFor([&] { return other->controller().state.currentPlayer != before; }, kWait))
+        return false;
+    }
+    loser.game()->leave();
+    if (!loser.game()->resignDialog()) return false;
+    QTest::mouseClick(loser.game()->resignDialog()->resignButton(), Qt::LeftButton);
+    return QTest::qWaitFor([&] { return winner.game() && winner.game()->onlineEnded(); }, kWait);
+  }
 
   std::unique_ptr<AppSession> offline() {
     return offlineSession(
@@ -402,6 +451,14 @@ class TstMissionsScreen : public QObject {
     home->onTab(TournamentsScreen::kSection);
     QVERIFY(qobject_cast<TournamentsScreen*>(app.navigator()->current()));
     QCOMPARE(home->selectedTab(), TournamentsScreen::kSection);
+    // From another section's bar the hub takes that section's place.
+    app.navigator()->pop();
+    home->onTab(SettingsScreen::kSection);
+    auto* scaffold = app.navigator()->current()->findChild<DesertScaffold*>();
+    QVERIFY(scaffold);
+    scaffold->_onTab(TournamentsScreen::kSection);
+    QVERIFY(qobject_cast<TournamentsScreen*>(app.navigator()->current()));
+    QCOMPARE(app.navigator()->depth(), 2);
   }
 };
 
