@@ -223,6 +223,7 @@ class TstRealWindow : public QObject {
                                                {"publicId", "P1"},
                                                {"seasonEndsAt", qint64(4102444800000)},
                                                {"rank", QJsonObject{{"tier", "grand_master"},
+                                                                    {"division", 0},
                                                                     {"rp", 12345},
                                                                     {"games", 9876},
                                                                     {"wins", 5432},
