@@ -67,7 +67,8 @@ void MissionsScreen::_rebuild() {
   content->setObjectName(QStringLiteral("missionsContent"));
   content->setMaximumWidth(kContentWidth);
   auto* col = new QVBoxLayout(content);
-  col->setContentsMargins(0, 8, 0, 24);
+  // Room at the sides for the ready cards' glow, which the column would cut.
+  col->setContentsMargins(14, 8, 14, 24);
   col->setSpacing(6);
 
   if (_session->profile().missions().isEmpty()) {
@@ -107,7 +108,7 @@ void MissionsScreen::_rebuild() {
   // The scroll position survives a redraw.
   const int scrolled = _scroll->verticalScrollBar()->value();
   if (QWidget* old = _scroll->takeWidget()) old->deleteLater();
-  QWidget* page = centredColumn(content, QMargins(14, 0, 14, 0));
+  QWidget* page = centredColumn(content, QMargins(0, 0, 0, 0));
   page->setAutoFillBackground(false);
   _scroll->setWidget(page);
   page->setAutoFillBackground(false);

@@ -62,7 +62,8 @@ void TournamentsScreen::_rebuild() {
   content->setObjectName(QStringLiteral("hubContent"));
   content->setMaximumWidth(kContentWidth);
   auto* col = new QVBoxLayout(content);
-  col->setContentsMargins(0, 4, 0, 24);
+  // Room at the sides and the top for the cards' glow, which the column would cut.
+  col->setContentsMargins(14, 10, 14, 24);
   col->setSpacing(4);
   col->addWidget(hub_ranked_card::build(
       profile, QDateTime::currentMSecsSinceEpoch(), [this] { openRanked(); }, content));
@@ -98,7 +99,7 @@ void TournamentsScreen::_rebuild() {
 
   const int scrolled = _scroll->verticalScrollBar()->value();
   if (QWidget* old = _scroll->takeWidget()) old->deleteLater();
-  QWidget* page = centredColumn(content, QMargins(14, 0, 14, 0));
+  QWidget* page = centredColumn(content, QMargins(0, 0, 0, 0));
   page->setAutoFillBackground(false);
   _scroll->setWidget(page);
   page->setAutoFillBackground(false);
