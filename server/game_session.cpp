@@ -161,6 +161,7 @@ void GameSession::move(int player, const QJsonValue& moveJson) {
     return;
   }
   _ctl.playFullMove(*legal);
+  _moves[player - 1] += 1;
   _broadcast({{"type", "move_applied"}, {"byPlayer", player}, {"move", legal->toJson()}});
   if (_ctl.isOver())
     _endRound(_ctl.isDraw ? 0 : _ctl.winner);
@@ -330,5 +331,6 @@ void GameSession::_finish(int winner, const QString& reason) {
   r.scoreP2 = _score[1];
   r.winner = winner;
   r.reason = reason;
+  r.moves = _moves;
   _owner.finished(this, r);
 }

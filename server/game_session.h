@@ -80,6 +80,7 @@ class GameSession {
   GameController _ctl;
   int _round = 1;
   std::array<int, 2> _score{0, 0};
+  std::array<int, 2> _moves{0, 0};  // moves each side made in the series: a side that made none did not play
   std::array<bool, 2> _connected{true, true};
   bool _finished = false;
   QTimer _clock;

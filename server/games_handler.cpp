@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json_fields.h"
+#include "missions_handler.h"
 #include "players_handler.h"
 #include "server_hub.h"
 
@@ -201,6 +202,7 @@ void GamesHandler::finished(GameSession* game, const MatchResult& result) {
       if (o.ranked) upd["rank"] = o.rankAfter.toJson();
       _hub.send(c, upd);
       _hub.send(c, _hub.playersHandler().profile(o.publicId));
+      _hub.missions().push(o.publicId);
     }
   } else {
     qWarning("result of game %s was not recorded", qPrintable(id));

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "economy/ledger.h"
+#include "economy/missions.h"
 #include "wilayas.h"
 
 namespace {
@@ -217,7 +218,7 @@ bool PlayerStore::_grant(const QString& publicId, const QString& achievement, qi
   return q.numRowsAffected() == 1;
 }
 
-std::optional<DailyResult> PlayerStore::claimDaily(const QString& publicId, const QDate& today) {
+std::optional<DailyResult> PlayerStore::claimDaily(const QString& publicId, const QDate& today, qint64 now) {
   Transaction tx(_db);
   auto p = load(publicId);
   if (!tx.ok() || !p) return std::nullopt;
@@ -230,7 +231,6 @@ std::optional<DailyResult> PlayerStore::claimDaily(const QString& publicId, cons
   const bool continues = p->dailyLast == today.addDays(-1).toString(Qt::ISODate);
   const int streak = continues ? p->dailyStreak + 1 : 1;
   r.awarded = rank::dailyAward(streak);
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
   if (!_db.exec("UPDATE players SET daily_last = ?, daily_streak = ? WHERE public_id = ?",
                 {day, streak, publicId}) ||
       ledger::book(_db, publicId, ledger::kBaraa, r.awarded, "daily", day, now) != ledger::Booked::ok)
@@ -243,12 +243,27 @@ std::optional<DailyResult> PlayerStore::claimDaily(const QString& publicId, cons
 std::optional<std::array<MatchOutcome, 2>> PlayerStore::recordMatch(const MatchResult& r, qint64 nowMs) {
   Transaction tx(_db);
   if (!tx.ok()) return std::nullopt;
+  // A series a side never played in (an instant resignation, a leave before the first move) is no game:
+  // two friends could otherwise trade wins, awards and rank by the second.
+  const bool played = r.moves[0] > 0 && r.moves[1] > 0;
+  bool moveRank = r.ranked && played;
+  if (moveRank) {
+    const missions::Period today = missions::day(nowMs);
+    const QVariant before = _db.scalar(
+        "SELECT COUNT(*) FROM match_results WHERE ranked = 1 AND counted = 1 AND finished_at >= ? AND"
+        " finished_at < ? AND ((p1 = ? AND p2 = ?) OR (p1 = ? AND p2 = ?))",
+        {today.startMs, today.endMs, r.players[0], r.players[1], r.players[1], r.players[0]});
+    if (!before.isValid()) return std::nullopt;
+    moveRank = before.toInt() < rank::kRankedRepeatsPerDay;
+  }
+  const int counted = !played ? 0 : r.ranked && !moveRank ? 2 : 1;
   QSqlQuery ins;
   if (!_db.exec(
           "INSERT INTO match_results (game_id, p1, p2, ranked, rounds, score_p1, score_p2, winner, reason,"
-          " finished_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (game_id) DO NOTHING",
+          " finished_at, moves_p1, moves_p2, counted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+          " ON CONFLICT (game_id) DO NOTHING",
           {r.gameId, r.players[0], r.players[1], r.ranked ? 1 : 0, r.rounds, r.scoreP1, r.scoreP2, r.winner,
-           r.reason, nowMs},
+           r.reason, nowMs, r.moves[0], r.moves[1], counted},
           &ins) ||
       ins.numRowsAffected() != 1)
     return std::nullopt;  // already recorded: pay nothing twice
@@ -259,10 +274,13 @@ std::optional<std::array<MatchOutcome, 2>> PlayerStore::recordMatch(const MatchR
     MatchOutcome& o = out[i];
     o.publicId = p->publicId;
     o.outcome = r.winner == 0 ? 0 : r.winner == i + 1 ? 1 : -1;
-    // Only a ranked game left for good (the grace period ran out) is a leave; a resignation is a loss.
-    const int counted = r.ranked && r.reason == "disconnect" && o.outcome < 0 ? rank::kLeft : o.outcome;
-    o.award = rank::matchAward(counted, r.ranked);
     o.ranked = r.ranked;
+    o.counted = played;
+    o.rankAfter = p->rank;
+    if (!played) continue;
+    // Only a ranked game left for good (the grace period ran out) is a leave; a resignation is a loss.
+    const int scored = moveRank && r.reason == "disconnect" && o.outcome < 0 ? rank::kLeft : o.outcome;
+    o.award = rank::matchAward(scored, moveRank);
     p->games += 1;
     if (o.outcome > 0) {
       p->wins += 1;
@@ -272,7 +290,7 @@ std::optional<std::array<MatchOutcome, 2>> PlayerStore::recordMatch(const MatchR
       (o.outcome == 0 ? p->draws : p->losses) += 1;
       p->streak = 0;
     }
-    o.rankAfter = r.ranked ? rank::applyResult(p->rank, counted) : p->rank;
+    if (moveRank) o.rankAfter = rank::applyResult(p->rank, scored);
     const rank::Standing& s = o.rankAfter;
     if (!_db.exec("UPDATE players SET wins = ?, losses = ?, draws = ?, games = ?, streak = ?,"
                   " best_streak = ?, rank_tier = ?, rank_division = ?, rank_rp = ?, rank_shield = ?,"

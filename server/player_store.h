@@ -57,6 +57,7 @@ struct MatchResult {
   int scoreP2 = 0;
   int winner = 0;  // 0 draw
   QString reason;
+  std::array<int, 2> moves{0, 0};  // moves each side made in the whole series
 };
 
 struct MatchOutcome {
@@ -66,6 +67,7 @@ struct MatchOutcome {
   QStringList newAchievements;
   bool ranked = false;
   rank::Standing rankAfter;
+  bool counted = true;  // false when a side made no move: no award, statistics, rank or missions
 };
 
 struct DailyResult {
@@ -110,10 +112,14 @@ class PlayerStore {
   // The pending season reward (cleared by this call), or an empty object.
   QJsonObject takeSeasonReward(const QString& publicId);
 
-  // Once per calendar day; a second claim the same day awards 0. Nothing on a storage failure.
-  std::optional<DailyResult> claimDaily(const QString& publicId, const QDate& today);
+  // Once per calendar day (the server's local `today`); a second claim the same day awards 0. Nothing on a
+  // storage failure.
+  std::optional<DailyResult> claimDaily(const QString& publicId, const QDate& today, qint64 nowMs);
   // Records the result and pays both players, exactly once per game id. Nothing when the game was
-  // already recorded or storage failed (then nothing at all changed).
+  // already recorded or storage failed (then nothing at all changed). A series in which a side made no move
+  // is recorded with counted = 0 and changes nothing else; a ranked series of two players who already had
+  // rank::kRankedRepeatsPerDay that server day (nowMs) is recorded with counted = 2: it pays the friendly
+  // award and counts in the statistics but moves no rank.
   std::optional<std::array<MatchOutcome, 2>> recordMatch(const MatchResult& r, qint64 nowMs);
 
   // scope: "all", "wilaya" (filter = wilaya code) or "friends" (filter = the asking player's id).

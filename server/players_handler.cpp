@@ -1,7 +1,7 @@
 #include "players_handler.h"
 
 #include <QCryptographicHash>
-#include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 
 #include "avatar_thumb.h"
@@ -169,7 +169,8 @@ QJsonObject PlayersHandler::profile(const QString& publicId) {
 }
 
 void PlayersHandler::_claimDaily(Client* c) {
-  const auto r = _hub.players().claimDaily(c->publicId, QDate::currentDate());
+  const qint64 now = ServerHub::now();
+  const auto r = _hub.players().claimDaily(c->publicId, QDateTime::fromMSecsSinceEpoch(now).date(), now);
   const auto p = _hub.players().load(c->publicId);
   if (!r || !p) return;
   _hub.send(c, QJsonObject{{"type", "profile_update"},

@@ -19,6 +19,8 @@ constexpr int kLeaveRp = 40;     // leaving a ranked game costs more than losing
 constexpr int kLeft = -2;        // the outcome of a player who left a ranked game and never came back
 constexpr int kDemotedRp = 75;   // RP after falling one step
 constexpr int kShieldGames = 3;  // losses absorbed after reaching a new tier
+// The same two players meeting in ranked play move rank only in their first games of a server day.
+constexpr int kRankedRepeatsPerDay = 3;
 
 QString tierCode(int tier);
 bool hasDivisions(int tier);

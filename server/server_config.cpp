@@ -14,6 +14,17 @@ bool toInt(const QString& s, int lo, int hi, int* out) {
   return true;
 }
 
+bool toLong(const QString& s, qint64 lo, qint64 hi, qint64* out) {
+  bool ok = false;
+  const qint64 v = s.toLongLong(&ok);
+  if (!ok || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+// Ten years either way is far beyond any test, and keeps every date the server computes valid.
+constexpr qint64 kMaxClockOffsetMs = 10LL * 366 * 86400000;
+
 }  // namespace
 
 QString ServerConfig::usage() {
@@ -24,7 +35,7 @@ QString ServerConfig::usage() {
       "                    [--season-days N] [--rate-burst N] [--rate-per-second N] [--downloads-dir DIR]\n"
       "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n"
       "                    [--challenge-gap-ms N] [--guests-per-hour N] [--conns-per-addr N]\n"
-      "                    [--codes-per-hour N]\n"
+      "                    [--codes-per-hour N] [--clock-offset-ms N]\n"
       "                    [--sms-outbox FILE | --sms-gateway https://...]\n"
       "                    [--code-ttl-ms N] [--verify-ttl-ms N] [--code-gap-ms N]\n"
       "       tazra_server --reset-gender PUBLIC_ID [--config FILE] [--db ...] [--data-dir DIR]\n"
@@ -75,6 +86,9 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
     roomIdleMs = n;
   } else if (key == "season-days") {
     if (!toInt(value, 1, 365, &seasonDays)) return *error = "--season-days out of range", false;
+  } else if (key == "clock-offset-ms") {
+    if (!toLong(value, -kMaxClockOffsetMs, kMaxClockOffsetMs, &clockOffsetMs))
+      return *error = "--clock-offset-ms out of range", false;
   } else if (key == "ping-ms") {
     if (!toInt(value, 10, 3600000, &pingMs)) return *error = "--ping-ms out of range", false;
   } else if (key == "dead-ms") {

@@ -24,6 +24,9 @@ struct ServerConfig {
   int inviteTtlMs = 2 * 60 * 1000;
   int seasonDays = 28;
   int rankedWidenMs = 5000;  // the ranked pairing window grows by one rank step per this much waiting
+  // Added to the real time wherever the server reads the date: days, weeks, seasons and rewards. Tests
+  // restart the server on the same database a day or a week later with it.
+  qint64 clockOffsetMs = 0;
 
   // Liveness: a ping every pingMs; a connection heard from neither by a frame nor a pong for deadMs is
   // dropped.

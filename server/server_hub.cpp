@@ -8,12 +8,14 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <atomic>
 
 #include "accounts/account_service.h"
 #include "friends_handler.h"
 #include "games_handler.h"
 #include "leaderboard_handler.h"
 #include "matchmaking_handler.h"
+#include "missions_handler.h"
 #include "players_handler.h"
 #include "tls_front.h"
 
@@ -23,9 +25,13 @@ constexpr int kMaxTextBytes = 16 * 1024;
 // Larger messages are refused by the socket itself before they are buffered.
 constexpr int kSocketLimit = 64 * 1024;
 
+std::atomic<qint64> clockOffsetMs{0};
+
 }  // namespace
 
-ServerHub::ServerHub(ServerConfig cfg, QObject* parent) : QObject(parent), _cfg(std::move(cfg)) {}
+ServerHub::ServerHub(ServerConfig cfg, QObject* parent) : QObject(parent), _cfg(std::move(cfg)) {
+  clockOffsetMs.store(_cfg.clockOffsetMs, std::memory_order_relaxed);
+}
 
 ServerHub::~ServerHub() {
   // Games hold timers that call back into the hub; they go first.
@@ -43,7 +49,7 @@ ServerHub::~ServerHub() {
 }
 
 qint64 ServerHub::now() {
-  return QDateTime::currentMSecsSinceEpoch();
+  return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs.load(std::memory_order_relaxed);
 }
 
 quint16 ServerHub::port() const {
@@ -88,6 +94,7 @@ bool ServerHub::start(QString* error) {
   _games = std::make_unique<GamesHandler>(*this);
   _friends = std::make_unique<FriendsHandler>(*this);
   _leaderboard = std::make_unique<LeaderboardHandler>(*this);
+  _missions = std::make_unique<MissionsHandler>(*this);
   _accounts = std::make_unique<AccountService>(*_db, *_players, _cfg);
 
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();

@@ -24,6 +24,7 @@ class MatchmakingHandler;
 class GamesHandler;
 class FriendsHandler;
 class LeaderboardHandler;
+class MissionsHandler;
 class AccountService;
 
 class ServerHub : public QObject {
@@ -68,6 +69,10 @@ class ServerHub : public QObject {
   MatchmakingHandler& matchmaking() { return *_matchmaking; }
   GamesHandler& games() { return *_games; }
   FriendsHandler& friends() { return *_friends; }
+  MissionsHandler& missions() { return *_missions; }
+  // The server's time, epoch ms: the real time plus the configured clock offset. Days, weeks, seasons and
+  // rewards follow it. A process runs one hub at a time (tests start them one after another), so the offset
+  // is process-wide, set when a hub is made.
   static qint64 now();
 
  private:
@@ -94,6 +99,7 @@ class ServerHub : public QObject {
   std::unique_ptr<GamesHandler> _games;
   std::unique_ptr<FriendsHandler> _friends;
   std::unique_ptr<LeaderboardHandler> _leaderboard;
+  std::unique_ptr<MissionsHandler> _missions;
   std::unique_ptr<AccountService> _accounts;
   QTimer _seasonTimer;
   QTimer _pingTimer;

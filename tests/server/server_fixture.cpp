@@ -236,6 +236,17 @@ bool playToEnd(Seat& a, Seat& b, QRandomGenerator& rng, int maxPlies) {
   return false;
 }
 
+bool playOpening(Seat& a, Seat& b, QRandomGenerator& rng, int plies) {
+  for (int ply = 0; ply < plies; ++ply) {
+    Seat& mover = a.ctl.state.currentPlayer == a.me ? a : b;
+    const QJsonObject mv = randomLegalMove(mover.ctl.state, rng);
+    if (mv.isEmpty()) return false;
+    mover.client->send({{"type", "move"}, {"move", mv}});
+    if (!readTurn(a) || !readTurn(b) || !a.gameOver.isEmpty()) return false;
+  }
+  return true;
+}
+
 bool meetFriendly(TestClient& a, TestClient& b, Seat& sa, Seat& sb) {
   a.send({{"type", "queue_random"}});
   b.send({{"type", "queue_random"}});

@@ -101,6 +101,9 @@ struct Seat {
 QJsonObject randomLegalMove(const GameState& state, QRandomGenerator& rng);
 // Reads one seat's messages up to the echo of a move, and the round or series end that follows it.
 bool readTurn(Seat& s);
+// Plays `plies` random legal moves, the two seats in turn, without ending the game: a series counts only
+// once each side has moved. False when something unexpected arrived.
+bool playOpening(Seat& a, Seat& b, QRandomGenerator& rng, int plies = 2);
 // Plays random legal moves for both seats until "game_over"; false when something unexpected arrived.
 bool playToEnd(Seat& a, Seat& b, QRandomGenerator& rng, int maxPlies = 2000);
 // Makes two connected, greeted clients meet in a friendly game; fills the seats.

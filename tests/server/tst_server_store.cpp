@@ -117,6 +117,7 @@ class TstServerStore : public QObject {
     r.winner = 1;
     r.scoreP1 = 1;
     r.reason = "win";
+    r.moves = {12, 11};
     const auto outcomes = store.recordMatch(r, 10);
     QVERIFY(outcomes);
     QCOMPARE((*outcomes)[0].outcome, 1);
@@ -145,6 +146,7 @@ class TstServerStore : public QObject {
     r.gameId = "g2";
     r.players = {a, "TZ-NOBODY"};
     r.winner = 1;
+    r.moves = {12, 11};
     QVERIFY(!store.recordMatch(r, 10));
     QCOMPARE(store.load(a)->baraa, 0);
     QCOMPARE(store.load(a)->games, 0);
@@ -166,7 +168,9 @@ class TstServerStore : public QObject {
       r.players = {a, b};
       r.ranked = true;
       r.winner = 1;
-      QVERIFY(store.recordMatch(r, i));
+      r.moves = {12, 11};
+      // One game a day: the same two players move rank only in their first few games of a day.
+      QVERIFY(store.recordMatch(r, i * 86400000LL));
     }
     const auto pa = store.load(a), pb = store.load(b);
     QCOMPARE(pa->rank.tier, 1);
@@ -186,15 +190,15 @@ class TstServerStore : public QObject {
     PlayerStore store(*db);
     const QString a = store.hello("g_a", pub("A"), 1)->publicId;
     const QDate day1(2026, 3, 1);
-    QCOMPARE(store.claimDaily(a, day1)->awarded, 50);
-    QCOMPARE(store.claimDaily(a, day1)->awarded, 0);
-    for (int d = 1; d < 6; ++d) QVERIFY(store.claimDaily(a, day1.addDays(d))->newAchievements.isEmpty());
-    const auto seventh = store.claimDaily(a, day1.addDays(6));
+    QCOMPARE(store.claimDaily(a, day1, 1)->awarded, 50);
+    QCOMPARE(store.claimDaily(a, day1, 1)->awarded, 0);
+    for (int d = 1; d < 6; ++d) QVERIFY(store.claimDaily(a, day1.addDays(d), 1)->newAchievements.isEmpty());
+    const auto seventh = store.claimDaily(a, day1.addDays(6), 1);
     QCOMPARE(seventh->awarded, 110);
     QCOMPARE(seventh->newAchievements, QStringList{"daily_7"});
-    QVERIFY(store.claimDaily(a, day1.addDays(7))->newAchievements.isEmpty());
+    QVERIFY(store.claimDaily(a, day1.addDays(7), 1)->newAchievements.isEmpty());
     // A missed day starts the row again.
-    QCOMPARE(store.claimDaily(a, day1.addDays(9))->awarded, 50);
+    QCOMPARE(store.claimDaily(a, day1.addDays(9), 1)->awarded, 50);
     QCOMPARE(store.load(a)->baraa, 50 + 60 + 70 + 80 + 90 + 100 + 110 + 110 + 50);
   }
 
