@@ -69,6 +69,12 @@ QString rowTitle(const QWidget* hub, const QString& name) {
   return row ? row->title() : QStringLiteral("<none>");
 }
 
+// Whether some daily mission of the mirror meets `test`.
+bool dailyWith(const ProfileState& profile, const std::function<bool(const Mission&)>& test) {
+  const QList<Mission> daily = profile.dailyMissions();
+  return std::any_of(daily.cbegin(), daily.cend(), test);
+}
+
 void click(QWidget* w) {
   QVERIFY2(w, "nothing to click");
   QVERIFY2(w->isVisible(), qPrintable(w->objectName() + " is not on screen"));
@@ -439,6 +445,91 @@ class TstMissionsScreen : public QObject {
     app.navigator()->pop();
     click(hub->findChild<QWidget*>("hubRankedCard"));
     QVERIFY(qobject_cast<RankedScreen*>(app.navigator()->current()));
+  }
+
+  // Two friendly games won by the same player, each with a move from both sides, make the daily missions
+  // progress; the hub counts the ready ones, the screen claims one by its button and the rest with
+  // claim-all, each paid once into the wallet; a third claim finds nothing. The server's books balance.
+  void missionsFromPlayedGames() {
+    RealServer server(_tls, QStringList{"--grace-ms", "2000"});
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    auto a = online_play::makePlayer(
+        _tls, server.host(), online_play::guestStore(_dir->filePath(QStringLiteral("a.ini")), "فائز"));
+    auto b = online_play::makePlayer(
+        _tls, server.host(), online_play::guestStore(_dir->filePath(QStringLiteral("b.ini")), "خاسر"));
+    QVERIFY(a && b);
+    ProfileState& profile = a->session->profile();
+    a->session->online().getMissions();
+    QTRY_VERIFY_WITH_TIMEOUT(!profile.dailyMissions().isEmpty(), kWait);
+    for (const Mission& m : profile.missions()) {
+      QCOMPARE(m.progress, 0);
+      QVERIFY(!m.claimed);
+    }
+
+    for (int game = 0; game < 2; ++game) QVERIFY(playOneMoveEachThenResign(*b, *a));
+
+    // The server counted both games: some daily mission went to 2, and at least one is ready.
+    QTRY_VERIFY_WITH_TIMEOUT(dailyWith(profile, [](const Mission& m) { return m.progress == 2; }), kWait);
+    QList<Mission> ready;
+    for (const Mission& m : profile.dailyMissions())
+      if (MissionCard::claimable(m)) ready << m;
+    QVERIFY(ready.size() >= 2);
+
+    // Back home, where the games' own notices are shown first.
+    while (a->nav()->depth() > 1) a->nav()->pop();
+    QTRY_VERIFY_WITH_TIMEOUT(!profile.event() && profile.eventsWaiting() == 0, kWait);
+    a->home->onTab(TournamentsScreen::kSection);
+    auto* hub = qobject_cast<TournamentsScreen*>(a->top());
+    QVERIFY(hub);
+    QTRY_COMPARE_WITH_TIMEOUT(rowTitle(hub, "hubDailyMissions"),
+                              TournamentsScreen::missionsRowText(false, int(ready.size())), kWait);
+    click(hub->findChild<LobbyMenuButton*>("hubDailyMissions"));
+    auto* screen = qobject_cast<MissionsScreen*>(a->top());
+    QVERIFY(screen && !screen->weekly());
+    QTRY_COMPARE_WITH_TIMEOUT(claimAllLabel(screen), MissionsScreen::claimAllText(int(ready.size())), kWait);
+
+    // One by its own button.
+    const Mission first = ready.takeFirst();
+    QPushButton* button = nullptr;
+    for (MissionCard* card : screen->findChildren<MissionCard*>())
+      if (card->mission().id == first.id) button = card->findChild<QPushButton*>("missionClaim");
+    const qint64 before = profile.baraa();
+    click(button);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        screen->lastNotice(),
+        QStringLiteral("مكافأة المهمّة: ") + rewardParts(first.baraa, first.oud) + QStringLiteral(" 🎁"),
+        kWait);
+    QCOMPARE(profile.baraa(), before + first.baraa);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        dailyWith(profile, [&](const Mission& m) { return m.id == first.id && m.claimed; }), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(claimAllLabel(screen), MissionsScreen::claimAllText(int(ready.size())), kWait);
+
+    // The rest with claim-all.
+    qint64 rest = 0, restOud = 0;
+    for (const Mission& m : ready) {
+      rest += m.baraa;
+      restOud += m.oud;
+    }
+    const qint64 middle = profile.baraa();
+    click(screen->findChild<GoldButton*>("claimAllButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->lastNotice(),
+                              QStringLiteral("استلمت %1 مهمّة: ").arg(ready.size()) +
+                                  rewardParts(rest, restOud) + QStringLiteral(" 🎁"),
+                              kWait);
+    QCOMPARE(profile.baraa(), middle + rest);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->findChild<GoldButton*>("claimAllButton"), kWait);
+
+    // Nothing is paid twice.
+    const qint64 after = profile.baraa();
+    QSignalSpy shown(a->app->messenger(), &Messenger::noticeShown);
+    screen->claimAll();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, kWait);
+    QCOMPARE(shown.last().first().toString(), QStringLiteral("لا مهام جاهزة للاستلام"));
+    screen->claim(first.id);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, kWait);
+    QCOMPARE(shown.last().first().toString(), QStringLiteral("لا مهام جاهزة للاستلام"));
+    QCOMPARE(profile.baraa(), after);
+    QCOMPARE(server.ledgerProblems(), QString());
   }
 
   void bottomBarTab() {
