@@ -134,8 +134,8 @@ class TstHomeScreen : public QObject {
     _home->play(PlayWay::online);
     QVERIFY(current<LobbyScreen>(app.get()));
     QVERIFY(app->navigator()->pop());
-    // The store and tournaments come with their own screens: until then a notice, never nothing.
-    const QList<QPair<int, QString>> soon{{2, QStringLiteral("المتجر")}, {3, QStringLiteral("البطولات")}};
+    // The store comes with its own screen: until then a notice, never nothing.
+    const QList<QPair<int, QString>> soon{{2, QStringLiteral("المتجر")}};
     for (const auto& [tab, name] : soon) {
       app->messenger()->hideNotice();
       _home->onTab(tab);

@@ -146,7 +146,7 @@ void HomeScreen::play(PlayWay way) {
 
 void HomeScreen::onTab(int index) {
   if (index <= 0 || index > 4) return;
-  // The store and tournaments arrive with their own screens; until then they say so.
+  // The store arrives with its own screen; until then it says so.
   if (index != SettingsScreen::kSection && index != FriendsScreen::kSection &&
       index != TournamentsScreen::kSection) {
     static const char* const kSoon[] = {"", "", "المتجر", "البطولات"};
