@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+#include <algorithm>
+#include <functional>
 
 #include "app.h"
 #include "elements/desert_scaffold.h"

@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "elements/desert_scaffold.h"
 #include "elements/scroll_page.h"
