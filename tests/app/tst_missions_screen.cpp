@@ -461,12 +461,18 @@ class TstMissionsScreen : public QObject {
         _tls, server.host(), online_play::guestStore(_dir->filePath(QStringLiteral("b.ini")), "خاسر"));
     QVERIFY(a && b);
     ProfileState& profile = a->session->profile();
-    a->session->online().getMissions();
-    QTRY_VERIFY_WITH_TIMEOUT(!profile.dailyMissions().isEmpty(), kWait);
+    // The screen asks for the list when it opens: the wait gives way to the server's missions.
+    QVERIFY(profile.missions().isEmpty());
+    MissionsScreen* weekly = openMissionsScreen(a->top(), true, a->session.get());
+    QVERIFY(weekly && weekly->findChild<ProgressRing*>("missionsWaiting"));
+    QTRY_VERIFY_WITH_TIMEOUT(!cardTitles(weekly).isEmpty(), kWait);
+    QCOMPARE(cardTitles(weekly).size(), profile.weeklyMissions().size());
+    QVERIFY(!weekly->findChild<GoldButton*>("claimAllButton"));
     for (const Mission& m : profile.missions()) {
       QCOMPARE(m.progress, 0);
       QVERIFY(!m.claimed);
     }
+    a->nav()->pop();
 
     for (int game = 0; game < 2; ++game) QVERIFY(playOneMoveEachThenResign(*b, *a));
 
