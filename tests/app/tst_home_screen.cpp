@@ -28,6 +28,8 @@
 #include "screens/lobby/lobby_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/spectate/spectate_screen.h"
+#include "screens/store/store_screen.h"
+#include "screens/tournaments/tournaments_screen.h"
 #include "theme.h"
 
 namespace {
@@ -128,19 +130,23 @@ class TstHomeScreen : public QObject {
     QCOMPARE(app->navigator()->current(), static_cast<QWidget*>(_home));
   }
 
-  void onlineOpensTheLobbyAndLaterSectionsSaySo() {
+  // Every way in leads somewhere: online to the lobby, the store and the competitions tabs to their
+  // screens, highlighted until they close.
+  void onlineAndTheSectionsOpenTheirScreens() {
     auto app = makeApp(kPhone, guestStore());
     QVERIFY(app);
     _home->play(PlayWay::online);
     QVERIFY(current<LobbyScreen>(app.get()));
     QVERIFY(app->navigator()->pop());
-    // Tournaments come with their own screen: until then a notice, never nothing.
-    const QList<QPair<int, QString>> soon{{3, QStringLiteral("البطولات")}};
-    for (const auto& [tab, name] : soon) {
-      app->messenger()->hideNotice();
-      _home->onTab(tab);
-      QCOMPARE(app->messenger()->currentText(), comingSoonText(name));
-    }
+    _home->onTab(StoreScreen::kSection);
+    QVERIFY(current<StoreScreen>(app.get()));
+    QCOMPARE(_home->selectedTab(), StoreScreen::kSection);
+    app->navigator()->popToFirst();
+    _home->onTab(TournamentsScreen::kSection);
+    QVERIFY(current<TournamentsScreen>(app.get()));
+    QCOMPARE(_home->selectedTab(), TournamentsScreen::kSection);
+    app->navigator()->popToFirst();
+    QCOMPARE(_home->selectedTab(), 0);
     _home->onTab(0);
     QCOMPARE(app->navigator()->depth(), 1);
     QCOMPARE(_home->selectedTab(), 0);

@@ -26,6 +26,7 @@
 #include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/lobby/room_settings_dialog.h"
+#include "screens/missions/missions_screen.h"
 #include "screens/notifications/notif_card.h"
 #include "screens/notifications/notification_bell.h"
 #include "screens/notifications/notification_toaster.h"
@@ -408,6 +409,23 @@ class TstOutsideText : public QObject {
     screen.resize(420, 800);
     QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
     QVERIFY(labelShowing(screen, QStringLiteral(" — أعلى رتبة: برونز")));
+    QVERIFY(screen.minimumSizeHint().width() <= kMaxMinimumWidth);
+    QVERIFY(!screen.grab().isNull());
+  }
+
+  // A mission's title and description are the server's words.
+  void missionsScreen_data() { hostile::addRows(); }
+  void missionsScreen() {
+    QFETCH(QString, text);
+    auto session = offlineSession(PreferenceStore::file(_dir.filePath(QStringLiteral("missions.ini"))));
+    QVERIFY(session->profile().handle(QJsonObject{
+        {"type", "missions"},
+        {"missions",
+         QJsonArray{QJsonObject{{"id", text}, {"title", text}, {"desc", text}, {"state", "ready"}},
+                    QJsonObject{{"title", text}, {"claimed", true}}}}}));
+    MissionsScreen screen(false, session.get());
+    screen.resize(360, 800);
+    QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
     QVERIFY(screen.minimumSizeHint().width() <= kMaxMinimumWidth);
     QVERIFY(!screen.grab().isNull());
   }

@@ -42,6 +42,7 @@
 #include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/lobby_menu_button.h"
 #include "screens/lobby/lobby_screen.h"
+#include "screens/missions/missions_screen.h"
 #include "screens/notifications/notification_bell.h"
 #include "screens/profile/profile_screen.h"
 #include "screens/ranked/ranked_screen.h"
@@ -49,6 +50,7 @@
 #include "screens/spectate/spectate_screen.h"
 #include "screens/store/store_card.h"
 #include "screens/store/store_screen.h"
+#include "screens/tournaments/tournaments_screen.h"
 #include "services/sound_service.h"
 #include "theme.h"
 
@@ -77,7 +79,9 @@ enum class Screen {
   signInRegister,
   profile,
   store,
-  profileEnd  // the profile scrolled to its last card
+  profileEnd,  // the profile scrolled to its last card
+  missions,
+  competitions
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -249,6 +253,37 @@ class TstRealWindow : public QObject {
                                    {"nationalChampion", true},
                                    {"stateChampion", true}}}});
         return new ProfileScreen(_session.get());
+      case Screen::missions:
+      case Screen::competitions: {
+        // The widest numbers and a ready mission of each kind, with a summit player on the hub's card.
+        const auto mission = [](const char* id, const char* period, const QString& title, int target,
+                                int progress, const char* state, int baraa, int oud, bool claimed) {
+          return QJsonObject{{"id", id},         {"period", period},
+                             {"title", title},   {"desc", "وصف المهمّة كما يكتبه الخادم، في سطر أو سطرين"},
+                             {"target", target}, {"progress", progress},
+                             {"state", state},   {"baraa", baraa},
+                             {"oud", oud},       {"claimed", claimed}};
+        };
+        _session->profile().handle(QJsonObject{{"type", "profile"},
+                                               {"publicId", "P1"},
+                                               {"seasonEndsAt", qint64(4102444800000)},
+                                               {"rank", QJsonObject{{"tier", "grand_master"},
+                                                                    {"division", 0},
+                                                                    {"rp", 12345},
+                                                                    {"games", 9876},
+                                                                    {"wins", 5432},
+                                                                    {"streak", 123}}}});
+        _session->profile().handle(QJsonObject{
+            {"type", "missions"},
+            {"missions",
+             QJsonArray{
+                 mission("d1", "daily", "اربح 5 مباريات مصنّفة متتالية", 5, 5, "ready", 123456, 9999, false),
+                 mission("d2", "daily", "العب 30 مباراة", 30, 7, "active", 500, 0, false),
+                 mission("d3", "daily", "أرسل هدية", 1, 1, "ready", 0, 5, true),
+                 mission("w1", "weekly", "اربح 10 مباريات", 10, 10, "ready", 600, 5, false)}}});
+        if (screen == Screen::missions) return new MissionsScreen(false, _session.get());
+        return new TournamentsScreen(_session.get());
+      }
       case Screen::aiLevel:
         break;
     }
@@ -432,6 +467,9 @@ class TstRealWindow : public QObject {
     QTest::newRow("strength title") << Screen::aiLevel << wide << QStringLiteral("عادي");
     QTest::newRow("strength subtitle") << Screen::aiLevel << wide << QStringLiteral("خصم عنيد يفكّر بعمق");
     QTest::newRow("lobby menu title") << Screen::lobbyMenu << wide << QStringLiteral("لعب مصنّف");
+    QTest::newRow("hub row") << Screen::competitions << wide << QStringLiteral("قاعة المشاهير");
+    QTest::newRow("hub row, phone") << Screen::competitions << QSize(480, 860)
+                                    << QStringLiteral("المهام اليومية • 1 جاهزة");
     QTest::newRow("lobby menu subtitle")
         << Screen::lobbyMenu << QSize(480, 860) << QStringLiteral("أعلى اللاعبين تصنيفاً ورتبتك");
   }
@@ -473,6 +511,10 @@ class TstRealWindow : public QObject {
     QTest::newRow("store") << Screen::store << QSize(1280, 720);
     QTest::newRow("store, phone") << Screen::store << QSize(480, 860);
     QTest::newRow("profile end, phone") << Screen::profileEnd << QSize(480, 860);
+    QTest::newRow("missions") << Screen::missions << QSize(1280, 720);
+    QTest::newRow("missions, phone") << Screen::missions << QSize(480, 860);
+    QTest::newRow("competitions") << Screen::competitions << QSize(1280, 720);
+    QTest::newRow("competitions, phone") << Screen::competitions << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -535,7 +577,9 @@ class TstRealWindow : public QObject {
                                                         {"sign-in new account", Screen::signInRegister},
                                                         {"profile", Screen::profile},
                                                         {"store", Screen::store},
-                                                        {"profile end", Screen::profileEnd}};
+                                                        {"profile end", Screen::profileEnd},
+                                                        {"missions", Screen::missions},
+                                                        {"competitions", Screen::competitions}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)

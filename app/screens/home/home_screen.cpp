@@ -24,7 +24,6 @@
 #include "navigator.h"
 #include "play_tile.h"
 #include "pulse_effect.h"
-#include "screens/common/coming_soon.h"
 #include "screens/friends/friends_screen.h"
 #include "screens/game/ai_level_screen.h"
 #include "screens/game/game_screen.h"
@@ -33,6 +32,7 @@
 #include "screens/notifications/notification_bell.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/store/store_screen.h"
+#include "screens/tournaments/tournaments_screen.h"
 #include "screens/update/update_check.h"
 #include "services/app_session.h"
 #include "theme.h"
@@ -146,13 +146,6 @@ void HomeScreen::play(PlayWay way) {
 
 void HomeScreen::onTab(int index) {
   if (index <= 0 || index > 4) return;
-  // Sections whose screen has not arrived yet say so.
-  if (index != SettingsScreen::kSection && index != FriendsScreen::kSection &&
-      index != StoreScreen::kSection) {
-    static const char* const kSoon[] = {"", "", "المتجر", "البطولات"};
-    showComingSoon(this, QString::fromUtf8(kSoon[index]));
-    return;
-  }
   Navigator* nav = Navigator::of(this);
   if (!nav) return;
   _selectedTab = index;
@@ -162,6 +155,8 @@ void HomeScreen::onTab(int index) {
     nav->push(new FriendsScreen(_session));
   else if (index == StoreScreen::kSection)
     nav->push(new StoreScreen(_session));
+  else if (index == TournamentsScreen::kSection)
+    nav->push(new TournamentsScreen(_session));
   else
     nav->push(new SettingsScreen);
 }

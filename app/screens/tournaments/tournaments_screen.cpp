@@ -1,0 +1,157 @@
+#include "screens/tournaments/tournaments_screen.h"
+
+#include <QDateTime>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "elements/desert_scaffold.h"
+#include "elements/scroll_page.h"
+#include "messenger.h"
+#include "navigator.h"
+#include "screens/common/coming_soon.h"
+#include "screens/leaderboard/leaderboard_screen.h"
+#include "screens/lobby/lobby_menu_button.h"
+#include "screens/missions/mission_card.h"
+#include "screens/missions/missions_screen.h"
+#include "screens/ranked/ranked_screen.h"
+#include "screens/tournaments/hub_ranked_card.h"
+#include "services/app_session.h"
+
+namespace {
+
+int claimableCount(const QList<Mission>& missions) {
+  int n = 0;
+  for (const Mission& m : missions) n += MissionCard::claimable(m) ? 1 : 0;
+  return n;
+}
+
+const bool sectionRegistered = [] {
+  DesertScaffold::setSectionScreen(TournamentsScreen::kSection, [] { return new TournamentsScreen; });
+  return true;
+}();
+
+}  // namespace
+
+TournamentsScreen::TournamentsScreen(AppSession* session, QWidget* parent)
+    : QWidget(parent), _session(session ? session : &AppSession::instance()) {
+  setObjectName(QStringLiteral("tournamentsScreen"));
+  _scroll = transparentScrollArea(new QWidget);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new DesertScaffold(QStringLiteral("البطولات"), _scroll, kSection, false, {}, this));
+
+  connect(&_session->profile(), &ProfileState::changed, this, [this] {
+    _showEvent();
+    _rebuild();
+  });
+  _rebuild();
+  _session->online().getMissions();
+  _session->online().getProfile();
+}
+
+QString TournamentsScreen::missionsRowText(bool weekly, int ready) {
+  const QString title = MissionsScreen::titleFor(weekly);
+  if (ready < 1) return title;
+  return title + QStringLiteral(" • %1 جاهزة").arg(ready);
+}
+
+void TournamentsScreen::_rebuild() {
+  const ProfileState& profile = _session->profile();
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("hubContent"));
+  content->setMaximumWidth(kContentWidth);
+  auto* col = new QVBoxLayout(content);
+  // Room at the sides and the top for the cards' glow, which the column would cut.
+  col->setContentsMargins(14, 10, 14, 24);
+  col->setSpacing(4);
+  col->addWidget(hub_ranked_card::build(
+      profile, QDateTime::currentMSecsSinceEpoch(), [this] { openRanked(); }, content));
+
+  struct Row {
+    const char* name;
+    QString icon, title, subtitle;
+    std::function<void()> tap;
+  };
+  const QList<Row> rows{
+      {"hubTournaments", QStringLiteral("emoji_events"), QStringLiteral("البطولات"),
+       QStringLiteral("بطولات بجوائز من البعرة والعود"), [this] { openTournaments(); }},
+      {"hubHallOfFame", QStringLiteral("workspace_premium"), QStringLiteral("قاعة المشاهير"),
+       QStringLiteral("أبطال البطولات السابقة"), [this] { openHallOfFame(); }},
+      {"hubCentre", QStringLiteral("campaign"), QStringLiteral("مركز تازرا"),
+       QStringLiteral("الأخبار والفعاليات"), [this] { openCentre(); }},
+      {"hubDailyMissions", QStringLiteral("wb_sunny"),
+       missionsRowText(false, claimableCount(profile.dailyMissions())), QStringLiteral("تتجدّد كل يوم"),
+       [this] { openMissions(false); }},
+      {"hubWeeklyMissions", QStringLiteral("calendar_month"),
+       missionsRowText(true, claimableCount(profile.weeklyMissions())), QStringLiteral("تتجدّد كل أسبوع"),
+       [this] { openMissions(true); }},
+      {"hubLeaderboard", QStringLiteral("leaderboard"), QStringLiteral("لوحة المتصدرين"),
+       QStringLiteral("أعلى اللاعبين تصنيفاً"), [this] { openLeaderboard(); }},
+  };
+  for (const Row& r : rows) {
+    auto* button = new LobbyMenuButton(r.icon, r.title, r.subtitle, content);
+    button->setObjectName(QString::fromLatin1(r.name));
+    connect(button, &QAbstractButton::clicked, this, r.tap);
+    col->addWidget(button);
+  }
+  col->addStretch(1);
+
+  const int scrolled = _scroll->verticalScrollBar()->value();
+  if (QWidget* old = _scroll->takeWidget()) old->deleteLater();
+  QWidget* page = centredColumn(content, QMargins(0, 0, 0, 0));
+  page->setAutoFillBackground(false);
+  _scroll->setWidget(page);
+  page->setAutoFillBackground(false);
+  _scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+bool TournamentsScreen::_isTop() const {
+  if (const Navigator* nav = Navigator::of(this)) return nav->current() == this;
+  return isVisible();
+}
+
+void TournamentsScreen::_showEvent() {
+  ProfileState& profile = _session->profile();
+  const std::optional<ProfileEvent>& event = profile.event();
+  if (!event || event->kind != QLatin1String("season") || !_isTop()) return;
+  _lastNotice = event->message;
+  if (Messenger* notices = noticesFor(this)) notices->hideNotice();
+  showNotice(this, _lastNotice, kSeasonNoticeMs);
+  profile.clearEvent();
+}
+
+void TournamentsScreen::openRanked() {
+  openRankedScreen(this, _session);
+}
+
+// The tournaments list, the hall of fame and the centre come with their own screens; until then they say
+// so.
+void TournamentsScreen::openTournaments() {
+  showComingSoon(this, QStringLiteral("البطولات"));
+}
+
+void TournamentsScreen::openHallOfFame() {
+  showComingSoon(this, QStringLiteral("قاعة المشاهير"));
+}
+
+void TournamentsScreen::openCentre() {
+  showComingSoon(this, QStringLiteral("مركز تازرا"));
+}
+
+void TournamentsScreen::openMissions(bool weekly) {
+  openMissionsScreen(this, weekly, _session);
+}
+
+void TournamentsScreen::openLeaderboard() {
+  openLeaderboardScreen(this, _session);
+}
+
+TournamentsScreen* openTournamentsScreen(QWidget* from, AppSession* session) {
+  Navigator* nav = Navigator::of(from);
+  if (!nav) return nullptr;
+  TournamentsScreen* screen = nullptr;
+  nav->push([&]() -> QWidget* { return screen = new TournamentsScreen(session); });
+  return screen;
+}
