@@ -267,13 +267,19 @@ bool ProfileState::_applyMissionResult(const QJsonObject& m) {
 void ProfileState::_setEvent(const QString& kind, const QString& message, bool success,
                              std::optional<QString> item) {
   ProfileEvent event{kind, message, success, std::move(item)};
-  // Two messages in a row (a season's reward, then the daily reward) must both reach the player.
-  if (!_event && _waiting.isEmpty()) {
+  // Two messages in a row (a season's reward, then the daily reward) must both reach the player. The
+  // newest is pending at once and one nobody has shown yet waits behind it: screens take only their own
+  // kinds, so an older event of another kind must not hold back the answer the screen in front awaits.
+  if (_event) {
+    _waiting.prepend(std::move(*_event));
+    _event = std::move(event);
+  } else if (_waiting.isEmpty()) {
     _event = std::move(event);
     return;
+  } else {
+    _waiting.append(std::move(event));  // a notice was just shown: the next one keeps its distance
   }
-  _waiting.append(std::move(event));
-  if (_waiting.size() > kMaxWaiting) _waiting.removeFirst();
+  if (_waiting.size() > kMaxWaiting) _waiting.removeLast();
   if (!_event && !_nextEvent.isActive()) _nextEvent.start();
 }
 

@@ -15,7 +15,6 @@
 #include "home_test_support.h"
 #include "messenger.h"
 #include "navigator.h"
-#include "screens/common/coming_soon.h"
 #include "screens/friends/friends_screen.h"
 #include "screens/game/ai_level_screen.h"
 #include "screens/game/game_screen.h"

@@ -226,20 +226,32 @@ class TstProfileState : public QObject {
     QVERIFY(p.handle(msg(R"({"type":"profile","seasonReward":{"baraa":400,"oud":1,"peakTier":"gold"}})")));
     QVERIFY(p.handle(msg(R"({"type":"profile_update","reason":"daily","baraaAwarded":0})")));
     QVERIFY(p.handle(msg(R"({"type":"profile_update","reason":"daily","baraaAwarded":60})")));
-    QCOMPARE(p.event()->kind, QStringLiteral("season"));
+    QCOMPARE(p.event()->message, QStringLiteral("مكافأة يومية: +60 بعرة 🎁"));
     QCOMPARE(p.eventsWaiting(), 1);
     QSignalSpy changed(&p, &ProfileState::changed);
     p.clearEvent();
-    QVERIFY(!p.event());  // not at once: the season's notice stays up for a while
+    QVERIFY(!p.event());  // not at once: the daily notice stays up for a while
     QCOMPARE(changed.count(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(p.event().has_value(), 10000);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(p.event()->message, QStringLiteral("مكافأة يومية: +60 بعرة 🎁"));
+    QCOMPARE(p.event()->kind, QStringLiteral("season"));
     p.clearEvent();
     QCOMPARE(p.eventsWaiting(), 0);
     // With nothing waiting, the next event is pending at once.
     QVERIFY(p.handle(msg(R"({"type":"profile_update","reason":"convert","oudGained":1})")));
     QCOMPARE(p.event()->kind, QStringLiteral("convert"));
+  }
+
+  // A daily reward nobody has shown yet (the store is in front and takes only purchases) does not hold
+  // back the purchase's answer; the reward still comes after it.
+  void anOlderEventOfAnotherKindDoesNotHoldBackANewOne() {
+    ProfileState p;
+    QVERIFY(p.handle(msg(R"({"type":"profile_update","reason":"daily","baraaAwarded":60})")));
+    QVERIFY(p.handle(msg(R"({"type":"profile_update","reason":"buy","status":"ok","item":"stick_jade"})")));
+    QCOMPARE(p.event()->kind, QStringLiteral("buy"));
+    p.clearEvent();
+    QTRY_VERIFY_WITH_TIMEOUT(p.event().has_value(), 10000);
+    QCOMPARE(p.event()->kind, QStringLiteral("daily"));
   }
 
   void otherReasonsRaiseNothing() {
