@@ -13,6 +13,7 @@
 #include "navigator.h"
 #include "progress_ring.h"
 #include "screens/common/coming_soon.h"
+#include "screens/common/profile_notice.h"
 #include "screens/missions/mission_card.h"
 #include "screens/settings/settings_rows.h"
 #include "services/app_session.h"
@@ -115,19 +116,9 @@ void MissionsScreen::_rebuild() {
   _scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-bool MissionsScreen::_isTop() const {
-  if (const Navigator* nav = Navigator::of(this)) return nav->current() == this;
-  return isVisible();
-}
-
 void MissionsScreen::_showEvent() {
-  ProfileState& profile = _session->profile();
-  const std::optional<ProfileEvent>& event = profile.event();
-  if (!event || event->kind != QLatin1String("mission") || !_isTop()) return;
-  _lastNotice = event->message;
-  if (Messenger* notices = noticesFor(this)) notices->hideNotice();
-  showNotice(this, _lastNotice, kNoticeMs);
-  profile.clearEvent();
+  if (auto shown = showProfileEvent(this, _session->profile(), {QStringLiteral("mission")}, kNoticeMs))
+    _lastNotice = *shown;
 }
 
 MissionsScreen* openMissionsScreen(QWidget* from, bool weekly, AppSession* session) {

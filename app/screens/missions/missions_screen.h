@@ -37,7 +37,6 @@ class MissionsScreen : public QWidget {
  private:
   void _rebuild();
   void _showEvent();
-  bool _isTop() const;
 
   bool _weekly;
   AppSession* _session;

@@ -25,6 +25,7 @@
 #include "navigator.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/common/coming_soon.h"
+#include "screens/common/profile_notice.h"
 #include "screens/friends/confirm_dialog.h"
 #include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/profile/account_dialogs.h"
@@ -195,13 +196,7 @@ void ProfileScreen::_rebuild() {
 }
 
 void ProfileScreen::_showEvent() {
-  ProfileState& profile = _session->profile();
-  const std::optional<ProfileEvent>& event = profile.event();
-  if (!event || event->kind != QLatin1String("convert")) return;
-  if (const Navigator* nav = Navigator::of(this); nav ? nav->current() != this : !isVisible()) return;
-  const QString text = event->message;
-  profile.clearEvent();
-  showNotice(this, text, kEventNoticeMs);
+  showProfileEvent(this, _session->profile(), {QStringLiteral("convert")}, kEventNoticeMs);
 }
 
 ProfileNameDialog* ProfileScreen::openNameDialog() {

@@ -13,6 +13,7 @@
 #include "elements/scroll_page.h"
 #include "messenger.h"
 #include "navigator.h"
+#include "screens/common/profile_notice.h"
 #include "screens/lobby/lobby_links.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/ranked/ranked_cards.h"
@@ -82,22 +83,10 @@ void RankedScreen::_rebuild() {
   _scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-bool RankedScreen::_isTop() const {
-  if (const Navigator* nav = Navigator::of(this)) return nav->current() == this;
-  return isVisible();
-}
-
 void RankedScreen::_showEvent() {
-  ProfileState& profile = _session->profile();
-  const std::optional<ProfileEvent>& event = profile.event();
-  if (!event || !_isTop()) return;
   static const QStringList kinds{QStringLiteral("promote"), QStringLiteral("demote"),
                                  QStringLiteral("season")};
-  if (!kinds.contains(event->kind)) return;
-  _lastNotice = event->message;
-  if (Messenger* notices = lobby_links::noticesFor(this)) notices->hideNotice();
-  lobby_links::showNotice(this, _lastNotice, kNoticeMs);
-  profile.clearEvent();
+  if (auto shown = showProfileEvent(this, _session->profile(), kinds, kNoticeMs)) _lastNotice = *shown;
 }
 
 void RankedScreen::startRanked() {

@@ -28,7 +28,6 @@ class RankedScreen : public QWidget {
  private:
   void _rebuild();
   void _showEvent();
-  bool _isTop() const;
 
   AppSession* _session;
   QScrollArea* _scroll = nullptr;

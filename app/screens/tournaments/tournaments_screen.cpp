@@ -11,6 +11,7 @@
 #include "messenger.h"
 #include "navigator.h"
 #include "screens/common/coming_soon.h"
+#include "screens/common/profile_notice.h"
 #include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/lobby_menu_button.h"
 #include "screens/missions/mission_card.h"
@@ -107,19 +108,9 @@ void TournamentsScreen::_rebuild() {
   _scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-bool TournamentsScreen::_isTop() const {
-  if (const Navigator* nav = Navigator::of(this)) return nav->current() == this;
-  return isVisible();
-}
-
 void TournamentsScreen::_showEvent() {
-  ProfileState& profile = _session->profile();
-  const std::optional<ProfileEvent>& event = profile.event();
-  if (!event || event->kind != QLatin1String("season") || !_isTop()) return;
-  _lastNotice = event->message;
-  if (Messenger* notices = noticesFor(this)) notices->hideNotice();
-  showNotice(this, _lastNotice, kSeasonNoticeMs);
-  profile.clearEvent();
+  if (auto shown = showProfileEvent(this, _session->profile(), {QStringLiteral("season")}, kSeasonNoticeMs))
+    _lastNotice = *shown;
 }
 
 void TournamentsScreen::openRanked() {

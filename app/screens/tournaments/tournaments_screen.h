@@ -36,7 +36,6 @@ class TournamentsScreen : public QWidget {
  private:
   void _rebuild();
   void _showEvent();
-  bool _isTop() const;
 
   AppSession* _session;
   QScrollArea* _scroll = nullptr;
