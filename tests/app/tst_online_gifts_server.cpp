@@ -18,6 +18,7 @@
 #include "screens/lobby/lobby_links.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/spectate/spectate_screen.h"
+#include "server_db_support.h"
 #include "theme.h"
 
 using namespace online_test;
@@ -43,26 +44,6 @@ void tapGift(OnlineGameScreen* g, const QString& giftId) {
       return;
     }
   QFAIL(qPrintable("no chip " + giftId));
-}
-
-// Runs `statements` on the server's database, with the server stopped.
-QString runSql(const QString& path, const QStringList& statements) {
-  QString error;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
-    db.setDatabaseName(path);
-    if (!db.open()) return db.lastError().text();
-    for (const QString& s : statements) {
-      QSqlQuery q(db);
-      if (!q.exec(s)) {
-        error = s + QStringLiteral(": ") + q.lastError().text();
-        break;
-      }
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("prepare"));
-  return error;
 }
 
 }  // namespace

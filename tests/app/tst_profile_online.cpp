@@ -12,6 +12,7 @@
 #include "navigator.h"
 #include "online_play_support.h"
 #include "screens/profile/profile_screen.h"
+#include "server_db_support.h"
 #include "services/app_session.h"
 
 using namespace online_test;
@@ -20,26 +21,6 @@ using online_play::Player;
 namespace {
 
 constexpr int kWait = 20000;
-
-// Runs `statements` on the server's database, with the server stopped.
-QString runSql(const QString& path, const QStringList& statements) {
-  QString error;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
-    db.setDatabaseName(path);
-    if (!db.open()) return db.lastError().text();
-    for (const QString& s : statements) {
-      QSqlQuery q(db);
-      if (!q.exec(s)) {
-        error = s + QStringLiteral(": ") + q.lastError().text();
-        break;
-      }
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("prepare"));
-  return error;
-}
 
 // The shown widget of that name: a rebuild hides the cards it replaces until they go.
 template <typename T>

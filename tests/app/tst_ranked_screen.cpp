@@ -18,6 +18,7 @@
 #include "screens/lobby/lobby_screen.h"
 #include "screens/ranked/ranked_cards.h"
 #include "screens/ranked/ranked_screen.h"
+#include "server_db_support.h"
 #include "services/app_session.h"
 #include "theme.h"
 
@@ -49,26 +50,6 @@ QStringList currentLadderRows(const QWidget* root) {
     if (w->objectName().startsWith(QStringLiteral("ladderRow_")) && w->property("current").toBool())
       rows << w->objectName();
   return rows;
-}
-
-// Runs `sql` on the server's database, with the server stopped.
-QString runSql(const QString& path, const QStringList& statements) {
-  QString error;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
-    db.setDatabaseName(path);
-    if (!db.open()) return db.lastError().text();
-    for (const QString& s : statements) {
-      QSqlQuery q(db);
-      if (!q.exec(s)) {
-        error = s + QStringLiteral(": ") + q.lastError().text();
-        break;
-      }
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("prepare"));
-  return error;
 }
 
 }  // namespace

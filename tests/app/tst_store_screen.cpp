@@ -25,6 +25,7 @@
 #include "screens/store/purchase_reveal.h"
 #include "screens/store/store_card.h"
 #include "screens/store/store_screen.h"
+#include "server_db_support.h"
 #include "services/app_session.h"
 #include "theme.h"
 
@@ -51,26 +52,6 @@ QJsonObject buyAnswer(const QString& status, const QString& item, const QStringL
           {"item", item},
           {"owned", QJsonArray::fromStringList(owned)},
           {"wallet", QJsonObject{{"baraa", 100}, {"oud", 0}}}};
-}
-
-// Runs `statements` on the server's database, with the server stopped.
-QString runSql(const QString& path, const QStringList& statements) {
-  QString error;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
-    db.setDatabaseName(path);
-    if (!db.open()) return db.lastError().text();
-    for (const QString& statement : statements) {
-      QSqlQuery q(db);
-      if (!q.exec(statement)) {
-        error = statement + QStringLiteral(": ") + q.lastError().text();
-        break;
-      }
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("prepare"));
-  return error;
 }
 
 }  // namespace
