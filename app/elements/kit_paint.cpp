@@ -59,6 +59,17 @@ void paintIcon(QPainter* p, const QRectF& rect, QStringView name, const QColor& 
   p->restore();
 }
 
+void paintBottomSheet(QPainter* p, const QRect& page, const QRectF& sheet) {
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  p->fillRect(page, QColor(0, 0, 0, 138));
+  p->fillPath(roundedBox(sheet, CornerRadii{20, 20, 0, 0}), argb(TazraPalette::earth));
+  p->setPen(Qt::NoPen);
+  p->setBrush(withOpacity(TazraPalette::mutedSand, 0.5));
+  p->drawRoundedRect(QRectF(sheet.center().x() - 20, sheet.top() + 6, 40, 4), 2, 2);
+  p->restore();
+}
+
 void paintDialogCard(QPainter* p, const QRect& page, const QRectF& card) {
   p->save();
   p->setRenderHint(QPainter::Antialiasing);

@@ -34,6 +34,8 @@ QPainterPath roundedBox(const QRectF& rect, const CornerRadii& radii);
 // The modal card of our dialogs over the page: the page dimmed, a soft shadow under the card, the card in
 // a warm bark gradient with a thin gold rim.
 void paintDialogCard(QPainter* p, const QRect& page, const QRectF& card);
+// A bottom sheet over the page: the page dimmed, the sheet on earth with rounded top corners and its grip.
+void paintBottomSheet(QPainter* p, const QRect& page, const QRectF& sheet);
 // The style sheet of a dialog card's buttons: filled gold for the confirming one, a gold outline else;
 // the button holding the keyboard gets a dark rim on gold and a light one on the outline.
 QString dialogButtonStyle(bool filled);

@@ -136,12 +136,5 @@ void AvatarSheet::mousePressEvent(QMouseEvent* event) {
 
 void AvatarSheet::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.fillRect(rect(), QColor(0, 0, 0, 138));
-  const QRectF r = sheetRect();
-  p.fillPath(roundedBox(r, CornerRadii{20, 20, 0, 0}), argb(TazraPalette::earth));
-  // The grip at the top of the sheet.
-  p.setPen(Qt::NoPen);
-  p.setBrush(withOpacity(TazraPalette::mutedSand, 0.5));
-  p.drawRoundedRect(QRectF(r.center().x() - 20, r.top() + 6, 40, 4), 2, 2);
+  paintBottomSheet(&p, rect(), sheetRect());
 }
