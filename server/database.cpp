@@ -110,6 +110,56 @@ const QList<QStringList>& migrations() {
           "CREATE INDEX match_results_p1 ON match_results (p1, finished_at)",
           "CREATE INDEX match_results_p2 ON match_results (p2, finished_at)",
       },
+      {
+          // Tournaments: the server schedules, draws and pays them. Players in a bracket are numbered by
+          // their entry (1 = best seed); matches name entries, not public ids.
+          "CREATE TABLE tournaments (id ${SERIAL}, name TEXT NOT NULL, kind TEXT NOT NULL DEFAULT 'weekly',"
+          " format TEXT NOT NULL DEFAULT 'single_elim', status TEXT NOT NULL DEFAULT 'upcoming',"
+          " capacity INTEGER NOT NULL,"
+          " prize_baraa BIGINT NOT NULL DEFAULT 0, prize_oud BIGINT NOT NULL DEFAULT 0,"
+          " prize2_baraa BIGINT NOT NULL DEFAULT 0, prize2_oud BIGINT NOT NULL DEFAULT 0,"
+          " prize3_baraa BIGINT NOT NULL DEFAULT 0, prize3_oud BIGINT NOT NULL DEFAULT 0,"
+          " prize_item TEXT NOT NULL DEFAULT '', reg_opens_at BIGINT NOT NULL DEFAULT 0,"
+          " starts_at BIGINT NOT NULL, finished_at BIGINT NOT NULL DEFAULT 0,"
+          " champion TEXT NOT NULL DEFAULT '', owner TEXT NOT NULL DEFAULT '',"
+          " visibility TEXT NOT NULL DEFAULT 'public', password_hash TEXT NOT NULL DEFAULT '',"
+          " code TEXT NOT NULL DEFAULT '', description TEXT NOT NULL DEFAULT '',"
+          " entry_fee BIGINT NOT NULL DEFAULT 0, fee_currency TEXT NOT NULL DEFAULT 'baraa',"
+          " tier TEXT NOT NULL DEFAULT 'free', wilaya TEXT NOT NULL DEFAULT '',"
+          " parent_id BIGINT NOT NULL DEFAULT 0, schedule_key TEXT NOT NULL DEFAULT '',"
+          " created_at BIGINT NOT NULL)",
+          "CREATE INDEX tournaments_status ON tournaments (status, starts_at)",
+          "CREATE UNIQUE INDEX tournaments_code ON tournaments (code) WHERE code <> ''",
+          "CREATE UNIQUE INDEX tournaments_schedule ON tournaments (schedule_key) WHERE schedule_key <> ''",
+          "CREATE INDEX tournaments_parent ON tournaments (parent_id) WHERE parent_id <> 0",
+          // entry: 1..n in seed order once drawn (0 before). A withdrawal keeps the row with active 0; joins
+          // counts registrations, so a fee paid again after a withdrawal is a new ledger reference.
+          "CREATE TABLE tournament_players (tournament_id BIGINT NOT NULL, public_id TEXT NOT NULL,"
+          " entry INTEGER NOT NULL DEFAULT 0, fee BIGINT NOT NULL DEFAULT 0,"
+          " fee_currency TEXT NOT NULL DEFAULT 'baraa', joins INTEGER NOT NULL DEFAULT 1,"
+          " place INTEGER NOT NULL DEFAULT 0, active INTEGER NOT NULL DEFAULT 1, joined_at BIGINT NOT NULL,"
+          " PRIMARY KEY (tournament_id, public_id))",
+          "CREATE INDEX tournament_players_player ON tournament_players (public_id)",
+          "CREATE TABLE tournament_matches (id ${SERIAL}, tournament_id BIGINT NOT NULL,"
+          " bracket TEXT NOT NULL DEFAULT 'w', round INTEGER NOT NULL, slot INTEGER NOT NULL,"
+          " p1 INTEGER NOT NULL DEFAULT 0, p2 INTEGER NOT NULL DEFAULT 0, winner INTEGER NOT NULL DEFAULT 0,"
+          " status TEXT NOT NULL DEFAULT 'pending', game_id TEXT NOT NULL DEFAULT '',"
+          " ready_at BIGINT NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0,"
+          " state TEXT NOT NULL DEFAULT '')",
+          "CREATE UNIQUE INDEX tournament_matches_slot ON tournament_matches"
+          " (tournament_id, bracket, round, slot)",
+          // The centre: news, banners and live events an operator publishes.
+          "CREATE TABLE center_items (id ${SERIAL}, section TEXT NOT NULL, title TEXT NOT NULL DEFAULT '',"
+          " body TEXT NOT NULL DEFAULT '', kind TEXT NOT NULL DEFAULT '', image TEXT NOT NULL DEFAULT '',"
+          " action TEXT NOT NULL DEFAULT '', pinned INTEGER NOT NULL DEFAULT 0,"
+          " priority INTEGER NOT NULL DEFAULT 0, multiplier INTEGER NOT NULL DEFAULT 1,"
+          " starts_at BIGINT NOT NULL DEFAULT 0, ends_at BIGINT NOT NULL DEFAULT 0,"
+          " expires_at BIGINT NOT NULL DEFAULT 0, created_at BIGINT NOT NULL)",
+          // Notifications to everyone, written by the operator command and sent out by the running server.
+          "CREATE TABLE broadcasts (id ${SERIAL}, kind TEXT NOT NULL, title TEXT NOT NULL,"
+          " body TEXT NOT NULL DEFAULT '', action TEXT NOT NULL DEFAULT '', created_at BIGINT NOT NULL,"
+          " sent_at BIGINT NOT NULL DEFAULT 0)",
+      },
   };
   return m;
 }

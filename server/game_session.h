@@ -18,7 +18,8 @@ struct GameSettings {
   int rounds = 1;
   int secondsPerMove = 0;
   bool ranked = false;
-  QString room;  // room style id, empty for none
+  QString room;                // room style id, empty for none
+  qint64 tournamentMatch = 0;  // the tournament_matches row this game decides; 0 for other games
 };
 
 class GameSession {

@@ -36,7 +36,9 @@ QString ServerConfig::usage() {
       "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n"
       "                    [--challenge-gap-ms N] [--guests-per-hour N] [--conns-per-addr N]\n"
       "                    [--codes-per-hour N] [--clock-offset-ms N]\n"
-      "                    [--ranked-repeats-per-day N]\n"
+      "                    [--ranked-repeats-per-day N] [--tournament-tick-ms N]\n"
+      "                    [--tournament-forfeit-ms N] [--tournament-seconds-per-move N]\n"
+      "                    [--tournament-schedule on|off] [--center-poll-ms N] [--public-url https://...]\n"
       "                    [--sms-outbox FILE | --sms-gateway https://...]\n"
       "                    [--code-ttl-ms N] [--verify-ttl-ms N] [--code-gap-ms N]\n"
       "       tazra_server --reset-gender PUBLIC_ID [--config FILE] [--db ...] [--data-dir DIR]\n"
@@ -93,6 +95,24 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
   } else if (key == "ranked-repeats-per-day") {
     if (!toInt(value, 1, 1000000, &rankedRepeatsPerDay))
       return *error = "--ranked-repeats-per-day out of range", false;
+  } else if (key == "tournament-tick-ms") {
+    if (!toInt(value, 10, 3600000, &tournamentTickMs))
+      return *error = "--tournament-tick-ms out of range", false;
+  } else if (key == "tournament-forfeit-ms") {
+    if (!toInt(value, 100, 86400000, &tournamentForfeitMs))
+      return *error = "--tournament-forfeit-ms out of range", false;
+  } else if (key == "tournament-seconds-per-move") {
+    if (!toInt(value, 0, 600, &tournamentSecondsPerMove))
+      return *error = "--tournament-seconds-per-move out of range", false;
+  } else if (key == "tournament-schedule") {
+    if (value != "on" && value != "off") return *error = "--tournament-schedule wants on or off", false;
+    scheduleTournaments = value == "on";
+  } else if (key == "center-poll-ms") {
+    if (!toInt(value, 10, 3600000, &centerPollMs)) return *error = "--center-poll-ms out of range", false;
+  } else if (key == "public-url") {
+    if (!value.startsWith("https://")) return *error = "--public-url wants an https:// address", false;
+    publicUrl = value;
+    while (publicUrl.endsWith('/')) publicUrl.chop(1);
   } else if (key == "ping-ms") {
     if (!toInt(value, 10, 3600000, &pingMs)) return *error = "--ping-ms out of range", false;
   } else if (key == "dead-ms") {

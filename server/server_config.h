@@ -31,6 +31,20 @@ struct ServerConfig {
   // each other raise it.
   int rankedRepeatsPerDay = 3;
 
+  // Tournaments: how often the lifecycle runs (opening registration, starting, starting matches, forfeits),
+  // how long a player whose match is ready may stay away before losing it, and the move clock of matches.
+  int tournamentTickMs = 5000;
+  int tournamentForfeitMs = 180000;
+  int tournamentSecondsPerMove = 30;
+  // Whether the server schedules the weekly tournaments and the national championship itself. Tests that
+  // count tournaments turn it off.
+  bool scheduleTournaments = true;
+  // The centre: how often the running server looks for what the operator published (broadcasts, images),
+  // and the address players reach the server's HTTPS port by, for picture addresses. Empty:
+  // "https://" + the listening address.
+  int centerPollMs = 5000;
+  QString publicUrl;
+
   // Liveness: a ping every pingMs; a connection heard from neither by a frame nor a pong for deadMs is
   // dropped.
   int pingMs = 15000;

@@ -81,7 +81,7 @@ class RealServer {
                                   "sqlite:" + _data.filePath("tazra.db"), "--data-dir", _data.path(),
                                   // every test client comes from 127.0.0.1
                                   "--guests-per-hour", "1000000", "--conns-per-addr", "1000000",
-                                  "--codes-per-hour", "1000000"} +
+                                  "--codes-per-hour", "1000000", "--tournament-schedule", "off"} +
                           // tests read the phone codes here, as a player reads the SMS
                           (_sms ? QStringList{"--sms-outbox", outboxPath()} : QStringList()) + _extraArgs);
     if (!_proc->waitForStarted(10000)) {

@@ -71,6 +71,10 @@ TestServer::TestServer(const QString& db) {
   cfg.guestsPerHour = 1000000;
   cfg.connsPerAddr = 1000000;
   cfg.codesPerHour = 1000000;
+  cfg.scheduleTournaments = false;
+  cfg.tournamentTickMs = 50;
+  cfg.tournamentForfeitMs = 1500;
+  cfg.centerPollMs = 50;
 }
 
 TestServer::~TestServer() = default;
