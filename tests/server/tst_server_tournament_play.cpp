@@ -9,10 +9,11 @@ class TstServerTournamentPlay : public QObject {
   Q_OBJECT
 
   // Four players with accounts, seeded in list order by their rank points, registered in `id`.
-  static QList<TestClient*> field(TournamentPlayers& t, qint64 id, const QStringList& guests = {}) {
+  static QList<TestClient*> field(TournamentPlayers& t, qint64 id, const QStringList& guests = {},
+                                  qint64 baraa = 0) {
     QList<TestClient*> out;
     for (int i = 0; i < 4; ++i) {
-      TestClient* c = t.player(QString("P%1").arg(i + 1), true, 0, guests.value(i));
+      TestClient* c = t.player(QString("P%1").arg(i + 1), true, baraa, guests.value(i));
       if (!c ||
           !t.db().exec("UPDATE players SET rank_rp = ? WHERE public_id = ?", {90 - i * 10, c->publicId}) ||
           TournamentPlayers::join(c, id) != "ok")
@@ -121,14 +122,14 @@ class TstServerTournamentPlay : public QObject {
   }
 
   // Absent players lose by forfeit: the only player present wins the whole tournament, and of two absent
-  // players the better seed goes through.
+  // players the better seed goes through. A player-made tournament with a fee pays its champion the pool.
   void forfeits() {
     TestServer server;
     QVERIFY(server.start());
     TournamentPlayers t;
     t.server = &server;
-    const qint64 id = t.tournament("registering", 4, {{"prize_baraa", 100}});
-    const QList<TestClient*> p = field(t, id);
+    const qint64 id = t.tournament("registering", 4, {{"kind", "player"}, {"entry_fee", 25}});
+    const QList<TestClient*> p = field(t, id, {}, 25);
     QCOMPARE(p.size(), 4);
     for (int i = 0; i < 3; ++i) {
       p[i]->close();
@@ -140,6 +141,7 @@ class TstServerTournamentPlay : public QObject {
     QVERIFY(t.startNow(id));
     const QJsonObject won = present->waitFor("tournament_won", 20000);
     QCOMPARE(won["prizeBaraa"].toInt(), 100);
+    QCOMPARE(t.baraa(present->publicId), 100);
     const QJsonObject end = t.detailWhere(present, [](const QJsonObject& d) {
       return d["tournament"].toObject()["status"].toString() == "finished";
     });
@@ -235,6 +237,58 @@ class TstServerTournamentPlay : public QObject {
     QCOMPARE(place(p[0]), 1);
     QCOMPARE(place(p[1]), 2);
     QCOMPARE(place(p[2]), 3);
+    QCOMPARE(server.ledgerProblems(), QStringList());
+  }
+
+  // A national championship waits for its qualifiers: each one's champion joins its field, a qualifier
+  // with too few players is cancelled, and the national starts once none is left running.
+  void nationalFedByItsQualifiers() {
+    TestServer server;
+    QVERIFY(server.start());
+    TournamentPlayers t;
+    t.server = &server;
+    const qint64 national = t.tournament(
+        "upcoming", 16,
+        {{"kind", "national"}, {"tier", "legendary"}, {"reg_opens_at", 1}, {"prize_baraa", 5000}});
+    QList<qint64> states;
+    QList<QList<TestClient*>> fields;
+    for (const QString& w : {"nkc", "adr", "trz"}) {
+      const qint64 id =
+          t.tournament("registering", 16, {{"kind", "state"}, {"wilaya", w}, {"parent_id", national}});
+      QList<TestClient*> f;
+      for (int i = 0; i < (w == "trz" ? 1 : 2); ++i) {
+        TestClient* c = t.player(w + QString::number(i + 1));
+        QVERIFY(c && t.db().exec("UPDATE players SET wilaya = ? WHERE public_id = ?", {w, c->publicId}));
+        QCOMPARE(t.join(c, id), QString("ok"));
+        f.append(c);
+      }
+      states.append(id);
+      fields.append(f);
+    }
+    TestClient* watcher = fields[0][0];
+    watcher->send({{"type", "get_tournament"}, {"id", national}});
+    const QJsonObject qualifying = t.detailWhere(watcher, [](const QJsonObject& d) {
+      return d["tournament"].toObject()["status"].toString() == "qualifying";
+    });
+    QCOMPARE(qualifying["children"].toArray().size(), 3);
+    QCOMPARE(qualifying["children"].toArray()[0].toObject()["wilayaName"].toString(), QString("نواكشوط"));
+    QCOMPARE(t.join(fields[0][1], national), QString("closed"));
+
+    for (qint64 id : states) QVERIFY(t.startNow(id));
+    QVERIFY(t.playOut(states[0], fields[0], firstListedWins(fields[0]), 1));
+    QVERIFY(t.playOut(states[1], fields[1], firstListedWins(fields[1]), 1));
+    QCOMPARE(t.status(states[2]), QString("cancelled"));
+    const QList<TestClient*> finalists = {fields[0][0], fields[1][0]};
+    QVERIFY(t.playOut(national, finalists, firstListedWins(finalists), 1));
+    QCOMPARE(fields[0][0]->waitFor("tournament_won")["prizeBaraa"].toInt(), 5000);
+    const QJsonObject end = t.detailWhere(watcher, [](const QJsonObject& d) {
+      return d["tournament"].toObject()["status"].toString() == "finished";
+    });
+    const QJsonArray children = end["children"].toArray();
+    QCOMPARE(children[0].toObject()["championName"].toString(), QString("nkc1"));
+    QCOMPARE(children[1].toObject()["championName"].toString(), QString("adr1"));
+    QVERIFY(!children[2].toObject().contains("championName"));
+    QCOMPARE(end["tournament"].toObject()["championName"].toString(), QString("nkc1"));
     QCOMPARE(server.ledgerProblems(), QStringList());
   }
 };
