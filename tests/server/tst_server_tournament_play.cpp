@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "tournament_support.h"
+#include "tournaments/tournament_service.h"
 
 class TstServerTournamentPlay : public QObject {
   Q_OBJECT
@@ -237,6 +238,45 @@ class TstServerTournamentPlay : public QObject {
     QCOMPARE(place(p[0]), 1);
     QCOMPARE(place(p[1]), 2);
     QCOMPARE(place(p[2]), 3);
+    QCOMPARE(server.ledgerProblems(), QStringList());
+  }
+
+  // A drawn game is played again; after the third draw the better seed goes through. The draws are handed
+  // to the service as the games handler reports them; each game then really ends, too late to count.
+  void drawsAreReplayed() {
+    TestServer server;
+    QVERIFY(server.start());
+    TournamentPlayers t;
+    t.server = &server;
+    const qint64 id =
+        t.tournament("registering", 4, {{"kind", "state"}, {"wilaya", "nkc"}, {"prize_baraa", 50}});
+    QList<TestClient*> p;
+    for (int i = 0; i < 2; ++i) {
+      TestClient* c = t.player(QString("D%1").arg(i + 1));
+      QVERIFY(c && t.db().exec("UPDATE players SET wilaya = 'nkc', rank_rp = ? WHERE public_id = ?",
+                               {50 - i, c->publicId}));
+      QCOMPARE(t.join(c, id), QString("ok"));
+      p.append(c);
+    }
+    QVERIFY(t.startNow(id));
+    for (int attempt = 1; attempt <= TournamentService::kMaxDrawnReplays; ++attempt) {
+      const QJsonObject found = TournamentPlayers::takeMatch(p[0], 5000);
+      QVERIFY(!TournamentPlayers::takeMatch(p[1], 5000).isEmpty());
+      const qint64 match =
+          t.db().scalar("SELECT id FROM tournament_matches WHERE tournament_id = ?", {id}).toLongLong();
+      MatchResult draw;
+      draw.gameId = found["gameId"].toString();
+      draw.players = {p[0]->publicId, p[1]->publicId};
+      draw.reason = "draw";
+      server.hub().tournaments().gameFinished(match, draw);
+      const QString expected = attempt < TournamentService::kMaxDrawnReplays ? "ready" : "done";
+      QCOMPARE(t.db().scalar("SELECT status FROM tournament_matches WHERE id = ?", {match}).toString(),
+               expected);
+      p[1]->send({{"type", "resign"}});
+      QVERIFY(!p[0]->waitFor("game_over").isEmpty() && !p[1]->waitFor("game_over").isEmpty());
+    }
+    QCOMPARE(p[0]->waitFor("tournament_won")["prizeBaraa"].toInt(), 50);
+    QCOMPARE(t.status(id), QString("finished"));
     QCOMPARE(server.ledgerProblems(), QStringList());
   }
 
