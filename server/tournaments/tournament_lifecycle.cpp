@@ -181,7 +181,7 @@ void TournamentService::_runMatches(const tstore::Tournament& t) {
       // The absent side loses; with both absent the better seed goes through.
       const int winner = hasB && !hasA ? r.m.p2 : r.m.p1;
       if (!_decide(t, rows, i, winner)) return;
-      return _changed(t.id);  // rows may have grown; the next tick goes on
+      changed = true;  // `rows` now holds the advanced bracket, appended matches included
     }
   }
   if (changed) _changed(t.id);
