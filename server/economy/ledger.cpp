@@ -91,6 +91,14 @@ Report check(Database& db) {
       {"SELECT l.public_id, l.ref FROM ledger l JOIN match_results m ON m.game_id = l.ref"
        " WHERE l.reason = 'match' AND m.counted = 0",
        "%1: paid for game '%2', which did not count"},
+      // Tournament prizes go to the player holding that place; refunds never exceed the fee they return.
+      {"SELECT l.public_id, l.ref FROM ledger l WHERE l.reason = 'tournament_prize' AND NOT EXISTS"
+       " (SELECT 1 FROM tournament_players p WHERE p.public_id = l.public_id AND p.place > 0"
+       " AND l.ref = 't' || p.tournament_id || '#' || p.place)",
+       "%1: tournament prize '%2' without that place"},
+      {"SELECT public_id, ref FROM ledger WHERE reason IN ('tournament_fee', 'tournament_refund')"
+       " GROUP BY public_id, currency, ref HAVING SUM(amount) > 0",
+       "%1: tournament entry '%2' refunded more than it paid"},
   };
   for (const auto& [sql, text] : checks) {
     QSqlQuery c;

@@ -43,8 +43,9 @@ struct Report {
   QStringList problems;  // empty when the books balance
   bool ok() const { return problems.isEmpty(); }
 };
-// Every balance equals the sum of its rows, none is negative, and no game paid a player twice or paid a
-// player who was not in it.
+// Every balance equals the sum of its rows, none is negative, no game paid a player twice or paid a
+// player who was not in it, tournament prizes went to the places they name and no entry was refunded
+// beyond its fee.
 Report check(Database& db);
 
 }  // namespace ledger

@@ -60,6 +60,27 @@ class TstServerTournaments : public QObject {
     QCOMPARE(_server->ledgerProblems(), QStringList());
   }
 
+  // The ledger check knows the tournament rows: a prize without its place, a refund without its fee.
+  void ledgerCheckSeesTournamentMoney() {
+    TestClient* a = _t.player("Books", true, 100);
+    QVERIFY(a);
+    QCOMPARE(_server->ledgerProblems(), QStringList());
+    Database& db = _server->hub().db();
+    {
+      Transaction tx(db);
+      QCOMPARE(ledger::book(db, a->publicId, ledger::kBaraa, 10, "tournament_prize", "t77#1", 1),
+               ledger::Booked::ok);
+      QCOMPARE(ledger::book(db, a->publicId, ledger::kBaraa, 10, "tournament_refund", "t77#1", 1),
+               ledger::Booked::ok);
+      QVERIFY(tx.commit());
+    }
+    QCOMPARE(_server->ledgerProblems().size(), 2);
+    QVERIFY(db.exec(
+        "INSERT INTO tournament_players (tournament_id, public_id, place, joined_at) VALUES (77, ?, 1, 1)",
+        {a->publicId}));
+    QCOMPARE(_server->ledgerProblems().size(), 1);
+  }
+
   void joinRefusals_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("status");
