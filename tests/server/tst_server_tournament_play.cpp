@@ -24,6 +24,12 @@ class TstServerTournamentPlay : public QObject {
     return out;
   }
 
+  // Games waiting for the test to play another one keep a roomy clock (6 s a move under the test timings).
+  static bool start(TestServer& server) {
+    server.cfg.tournamentSecondsPerMove = 300;
+    return server.start();
+  }
+
   // The player listed first wins every match.
   static std::function<TestClient*(TestClient*, TestClient*, const QString&)> firstListedWins(
       const QList<TestClient*>& order) {
@@ -37,7 +43,7 @@ class TstServerTournamentPlay : public QObject {
 
   void singleEliminationToItsChampion() {
     TestServer server;
-    QVERIFY(server.start());
+    QVERIFY(start(server));
     TournamentPlayers t;
     t.server = &server;
     const qint64 id = t.tournament("registering", 4,
@@ -126,7 +132,7 @@ class TstServerTournamentPlay : public QObject {
   // players the better seed goes through. A player-made tournament with a fee pays its champion the pool.
   void forfeits() {
     TestServer server;
-    QVERIFY(server.start());
+    QVERIFY(start(server));
     TournamentPlayers t;
     t.server = &server;
     const qint64 id = t.tournament("registering", 4, {{"kind", "player"}, {"entry_fee", 25}});
@@ -167,7 +173,7 @@ class TstServerTournamentPlay : public QObject {
     qint64 id = 0;
     {
       TestServer server(db);
-      QVERIFY(server.start());
+      QVERIFY(start(server));
       TournamentPlayers t;
       t.server = &server;
       id = t.tournament("registering", 4, {{"prize_baraa", 300}});
@@ -184,7 +190,8 @@ class TstServerTournamentPlay : public QObject {
           2);
     }
     TestServer server(db);
-    QVERIFY(server.start());
+    server.cfg.tournamentForfeitMs = 60000;  // the players come back at their own pace
+    QVERIFY(start(server));
     TournamentPlayers t;
     t.server = &server;
     QList<TestClient*> p;
@@ -200,7 +207,7 @@ class TstServerTournamentPlay : public QObject {
   // Double elimination of four: the winners' finalist loses the grand final once, so the reset decides.
   void doubleEliminationThroughTheGrandFinal() {
     TestServer server;
-    QVERIFY(server.start());
+    QVERIFY(start(server));
     TournamentPlayers t;
     t.server = &server;
     const qint64 id = t.tournament(
@@ -245,7 +252,7 @@ class TstServerTournamentPlay : public QObject {
   // to the service as the games handler reports them; each game then really ends, too late to count.
   void drawsAreReplayed() {
     TestServer server;
-    QVERIFY(server.start());
+    QVERIFY(start(server));
     TournamentPlayers t;
     t.server = &server;
     const qint64 id =
@@ -284,7 +291,7 @@ class TstServerTournamentPlay : public QObject {
   // with too few players is cancelled, and the national starts once none is left running.
   void nationalFedByItsQualifiers() {
     TestServer server;
-    QVERIFY(server.start());
+    QVERIFY(start(server));
     TournamentPlayers t;
     t.server = &server;
     const qint64 national = t.tournament(
