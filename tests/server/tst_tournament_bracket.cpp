@@ -219,28 +219,21 @@ class TstTournamentBracket : public QObject {
 
   // A result the bracket cannot take changes nothing.
   void rejected_data() {
+    // Which match (by status, or an index outside the list, or a list missing a match) and who wins it.
     QTest::addColumn<QString>("which");
-    QTest::addColumn<QString>("winner");
-    QTest::newRow("stranger wins") << "ready"
-                                   << "stranger";
-    QTest::newRow("nobody wins") << "ready"
-                                 << "zero";
-    QTest::newRow("pending match") << "pending"
-                                   << "p1";
-    QTest::newRow("decided match") << "done"
-                                   << "p1";
-    QTest::newRow("bye") << "bye"
-                         << "p1";
-    QTest::newRow("before the list") << "negative"
-                                     << "p1";
-    QTest::newRow("past the list") << "end"
-                                   << "p1";
-    QTest::newRow("broken list") << "broken"
-                                 << "p1";
+    QTest::newRow("stranger wins") << "ready stranger";
+    QTest::newRow("nobody wins") << "ready zero";
+    QTest::newRow("pending match") << "pending p1";
+    QTest::newRow("decided match") << "done p1";
+    QTest::newRow("bye") << "bye p1";
+    QTest::newRow("before the list") << "negative p1";
+    QTest::newRow("past the list") << "end p1";
+    QTest::newRow("broken list") << "broken p1";
   }
   void rejected() {
     QFETCH(QString, which);
-    QFETCH(QString, winner);
+    const QString winner = which.section(' ', 1);
+    which = which.section(' ', 0, 0);
     QList<Match> matches = bracket::draw(Format::double_, 5);
     int first = 0;
     while (matches[first].status != "ready") ++first;
