@@ -1,6 +1,8 @@
 #include "tournaments/bracket.h"
 
+#include <QBitArray>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 
 #include <algorithm>
@@ -31,11 +33,8 @@ struct Layout {
   int size = 0;    // a power of two, 0 when the list holds no bracket
   int rounds = 0;  // of the winners' bracket
   bool isDouble = false;
+  QList<QList<int>> drops;  // double elimination only, made when first needed: see dropOrders()
 };
-
-QString keyOf(const QString& bracket, int round, int slot) {
-  return bracket + QLatin1Char('/') + QString::number(round) + QLatin1Char('/') + QString::number(slot);
-}
 
 Layout layoutOf(const QList<Match>& matches) {
   Layout l;
@@ -70,16 +69,86 @@ Where winnerGoes(const Layout& l, const Match& m) {
   return {};
 }
 
-// Losers of winners' round r > 1 drop into losers' round 2(r - 1), in reversed order on one drop and with
-// the halves swapped on the next, so a player rarely meets again the one who sent them down.
-Where loserGoes(const Layout& l, const Match& m) {
+// Where the losers of each winners' round r >= 2 drop: drops[r][k - 1] is the slot of losers' round 2(r - 1)
+// that takes the loser of slot k. Of a few crossings, each drop takes the one that least often puts a player
+// against someone they already beat on the way down (recent victims weigh more: they are likelier to still be
+// there), given where the earlier drops went. Depends on the size alone, so a reloaded list routes alike.
+QList<QList<int>> computeDropOrders(int size, int rounds) {
+  // Per losers' slot, per winners' round (level), which slots of that round may have sent their loser there.
+  using Origins = QList<QBitArray>;
+  QList<Origins> current;
+  for (int s = 1; s <= size / 4; ++s) {
+    Origins o;
+    for (int level = 0; level <= rounds; ++level) o << QBitArray(level == 0 ? 0 : size >> level);
+    o[1].setBit(2 * s - 2);
+    o[1].setBit(2 * s - 1);
+    current << o;
+  }
+  QList<QList<int>> drops(rounds + 1);
+  for (int r = 2; r <= rounds; ++r) {
+    const int m = size >> r, half = qMax(1, m / 2);
+    const auto cross = [m, half](int crossing, int k) {
+      switch (crossing) {
+        case 0:
+          return m + 1 - k;  // reversed
+        case 1:
+          return (k - 1 + half) % m + 1;  // halves swapped
+        case 2:
+          return k;  // straight
+        default:
+          return k <= half ? half + 1 - k : m + half + 1 - k;  // each half reversed
+      }
+    };
+    int best = -1, bestCost = 0;
+    for (int c = 0; c < 4; ++c) {
+      int cost = 0;
+      for (int k = 1; k <= m; ++k)
+        for (int level = 1; level < r; ++level) {
+          // The loser of slot k has beaten, in round `level`, the loser of one of these slots.
+          const QBitArray& there = current[cross(c, k) - 1][level];
+          const int width = 1 << (r - level);
+          for (int s = (k - 1) * width; s < k * width; ++s)
+            if (there.testBit(s)) {
+              cost += 1 << level;
+              break;
+            }
+        }
+      if (best < 0 || cost < bestCost) best = c, bestCost = cost;
+    }
+    for (int k = 1; k <= m; ++k) {
+      drops[r] << cross(best, k);
+      current[drops[r].last() - 1][r].setBit(k - 1);
+    }
+    // The next losers' round pairs the winners of this one.
+    QList<Origins> next;
+    for (int u = 0; u + 1 < current.size(); u += 2) {
+      Origins o = current[u];
+      for (int level = 1; level <= rounds; ++level) o[level] |= current[u + 1][level];
+      next << o;
+    }
+    current = next;
+  }
+  return drops;
+}
+
+QList<QList<int>> dropOrders(int size, int rounds) {
+  static QMutex lock;
+  static QHash<int, QList<QList<int>>> known;
+  const QMutexLocker locker(&lock);
+  auto it = known.find(size);
+  if (it == known.end()) it = known.insert(size, computeDropOrders(size, rounds));
+  return *it;
+}
+
+Where loserGoes(Layout& l, const Match& m) {
   if (!l.isDouble || m.bracket != kWinners) return {};
   if (l.rounds == 1) return {kGrand, 1, 1, 2};
   if (m.round == 1) return halved(kLosers, 1, m.slot);
-  const int count = l.size >> m.round;
-  const int drop = m.round - 1;
-  const int slot = drop % 2 == 1 ? count + 1 - m.slot : (m.slot - 1 + count / 2) % count + 1;
-  return {kLosers, 2 * (m.round - 1), slot, 1};
+  if (l.drops.isEmpty()) l.drops = dropOrders(l.size, l.rounds);
+  const QList<int> order = l.drops.value(m.round);
+  if (m.slot < 1 || m.slot > order.size())
+    return {kLosers, -1, 0, 0};  // not a slot of this size: a broken list
+  return {kLosers, 2 * (m.round - 1), order[m.slot - 1], 1};
 }
 
 bool mayArrive(const Match& m, int side) {
@@ -95,15 +164,17 @@ void closeSide(Match& m, int side) {
 struct Edit {
   QList<Match> list;
   Layout layout;
-  QHash<QString, int> at;
   QSet<int> changed;
 
-  explicit Edit(const QList<Match>& matches) : list(matches), layout(layoutOf(matches)) {
-    for (int i = 0; i < list.size(); ++i) at.insert(keyOf(list[i].bracket, list[i].round, list[i].slot), i);
-  }
+  explicit Edit(const QList<Match>& matches) : list(matches), layout(layoutOf(matches)) {}
 
+  // A scan is cheaper than indexing the list first: an edit looks up only a handful of matches.
   int find(const QString& bracket, int round, int slot) const {
-    return at.value(keyOf(bracket, round, slot), -1);
+    for (int i = 0; i < list.size(); ++i) {
+      const Match& m = list[i];
+      if (m.round == round && m.slot == slot && m.bracket == bracket) return i;
+    }
+    return -1;
   }
 
   // Puts `player` (0: nobody will come) on a side of the match `to`, then resolves what that settles.

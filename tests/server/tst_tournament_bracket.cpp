@@ -49,6 +49,13 @@ void playAll(QList<Match>& matches, bool betterWins, bool grandFinal = true) {
   }
 }
 
+// Every field a tournament can have, and two larger ones (128 and 256 places).
+QList<int> fieldSizes() {
+  QList<int> sizes;
+  for (int n = 2; n <= 64; ++n) sizes << n;
+  return sizes << 100 << 129;
+}
+
 }  // namespace
 
 class TstTournamentBracket : public QObject {
@@ -90,8 +97,7 @@ class TstTournamentBracket : public QObject {
     QTest::addColumn<bool>("isDouble");
     QTest::addColumn<int>("entries");
     for (bool isDouble : {false, true})
-      for (int n = 2; n <= 64; ++n)
-        QTest::addRow("%s %d", isDouble ? "double" : "single", n) << isDouble << n;
+      for (int n : fieldSizes()) QTest::addRow("%s %d", isDouble ? "double" : "single", n) << isDouble << n;
   }
   void playThrough() {
     QFETCH(bool, isDouble);
@@ -213,28 +219,21 @@ class TstTournamentBracket : public QObject {
 
   // A result the bracket cannot take changes nothing.
   void rejected_data() {
+    // Which match (by status, or an index outside the list, or a list missing a match) and who wins it.
     QTest::addColumn<QString>("which");
-    QTest::addColumn<QString>("winner");
-    QTest::newRow("stranger wins") << "ready"
-                                   << "stranger";
-    QTest::newRow("nobody wins") << "ready"
-                                 << "zero";
-    QTest::newRow("pending match") << "pending"
-                                   << "p1";
-    QTest::newRow("decided match") << "done"
-                                   << "p1";
-    QTest::newRow("bye") << "bye"
-                         << "p1";
-    QTest::newRow("before the list") << "negative"
-                                     << "p1";
-    QTest::newRow("past the list") << "end"
-                                   << "p1";
-    QTest::newRow("broken list") << "broken"
-                                 << "p1";
+    QTest::newRow("stranger wins") << "ready stranger";
+    QTest::newRow("nobody wins") << "ready zero";
+    QTest::newRow("pending match") << "pending p1";
+    QTest::newRow("decided match") << "done p1";
+    QTest::newRow("bye") << "bye p1";
+    QTest::newRow("before the list") << "negative p1";
+    QTest::newRow("past the list") << "end p1";
+    QTest::newRow("broken list") << "broken p1";
   }
   void rejected() {
     QFETCH(QString, which);
-    QFETCH(QString, winner);
+    const QString winner = which.section(' ', 1);
+    which = which.section(' ', 0, 0);
     QList<Match> matches = bracket::draw(Format::double_, 5);
     int first = 0;
     while (matches[first].status != "ready") ++first;
@@ -297,6 +296,34 @@ class TstTournamentBracket : public QObject {
     QCOMPARE(podium.first, first);
     QCOMPARE(podium.second, second);
     QCOMPARE(podium.third, third);
+  }
+
+  // Losers dropping from the winners' bracket are crossed so that, whether the seeds hold or fall, nobody
+  // meets the same opponent twice before the losers' final (where the winners' finalist, who has beaten
+  // someone from every part of the field, comes down).
+  void noEarlyRematch_data() {
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("betterWins");
+    for (int n : {8, 16, 32, 64})
+      for (bool betterWins : {true, false})
+        QTest::addRow("%d, %s", n, betterWins ? "seeds hold" : "upsets") << n << betterWins;
+  }
+  void noEarlyRematch() {
+    QFETCH(int, entries);
+    QFETCH(bool, betterWins);
+    QList<Match> matches = bracket::draw(Format::double_, entries);
+    playAll(matches, betterWins, false);
+    int lastLosers = 0;
+    for (const Match& m : matches)
+      if (m.bracket == "l") lastLosers = qMax(lastLosers, m.round);
+    QSet<QPair<int, int>> met;
+    for (const Match& m : matches) {
+      if (m.status != "done" || (m.bracket == "l" && m.round == lastLosers)) continue;
+      const QPair<int, int> pair(qMin(m.p1, m.p2), qMax(m.p1, m.p2));
+      QVERIFY2(!met.contains(pair),
+               qPrintable(QString("%1 and %2 meet again").arg(pair.first).arg(pair.second)));
+      met.insert(pair);
+    }
   }
 
   void formatFrom() {
