@@ -3,11 +3,16 @@
 // a double-elimination field of four through the grand final and its reset.
 #include <QtTest>
 
+#include "pg_cluster.h"
 #include "tournament_support.h"
 #include "tournaments/tournament_service.h"
 
 class TstServerTournamentPlay : public QObject {
   Q_OBJECT
+
+  PgCluster _pg;
+  bool _pgUp = false;
+  QString _pgWhy;
 
   // Four players with accounts, seeded in list order by their rank points, registered in `id`.
   static QList<TestClient*> field(TournamentPlayers& t, qint64 id, const QStringList& guests = {},
@@ -39,10 +44,21 @@ class TstServerTournamentPlay : public QObject {
   }
 
  private slots:
-  void initTestCase() { QVERIFY(TestPki::instance().ok); }
+  void initTestCase() {
+    QVERIFY(TestPki::instance().ok);
+    _pgUp = _pg.start(&_pgWhy);
+  }
 
+  // On both storage engines: the runtime's statements are plain SQL both accept.
+  void singleEliminationToItsChampion_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+  }
   void singleEliminationToItsChampion() {
-    TestServer server;
+    QFETCH(QString, backend);
+    if (backend == "postgres" && !_pgUp) QSKIP(qPrintable("PostgreSQL unavailable: " + _pgWhy));
+    TestServer server(backend == "postgres" ? _pg.newDatabase("tazra_tour") : QString());
     QVERIFY(start(server));
     TournamentPlayers t;
     t.server = &server;
