@@ -19,6 +19,8 @@
 #include "missions_handler.h"
 #include "players_handler.h"
 #include "tls_front.h"
+#include "tournaments/hall.h"
+#include "tournaments/schedule.h"
 
 namespace {
 
@@ -107,6 +109,11 @@ bool ServerHub::start(QString* error) {
   _leaderboard = std::make_unique<LeaderboardHandler>(*this);
   _missions = std::make_unique<MissionsHandler>(*this);
   _accounts = std::make_unique<AccountService>(*_db, *_players, _cfg);
+  _hall = std::make_unique<HallOfFame>(*this);
+  if (_cfg.scheduleTournaments) {
+    _scheduler = std::make_unique<TournamentScheduler>(*_db);
+    _scheduler->start();
+  }
 
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
   ssl.setLocalCertificateChain(chain);
