@@ -192,6 +192,36 @@ class TstTournamentSchedule : public QObject {
     else
       QCOMPARE(weekly, 0);
   }
+
+  // On the server's clock, the rows it made are opened by the tournament runtime: a Tuesday of a national
+  // week lists the weekly tournament and the qualifiers open, the national championship qualifying, and the
+  // next week's tournament coming.
+  void scheduledRowsOpenOnTime() {
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    TestServer server;
+    server.cfg.scheduleTournaments = true;
+    server.cfg.clockOffsetMs = ms("2026-11-24 10:00", local) - QDateTime::currentMSecsSinceEpoch();
+    QVERIFY(server.start());
+    TestClient c;
+    QVERIFY(c.open(server.port()));
+    QVERIFY(!c.hello(QString("g_sched_%1").arg(QCoreApplication::applicationPid()), "Looker").isEmpty());
+    QHash<QString, QString> status;  // name -> status
+    QJsonArray list;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      c.send({{"type", "get_tournaments"}});
+      list = c.waitFor("tournaments")["tournaments"].toArray();
+      status.clear();
+      for (const QJsonValue& t : list) status.insert(t["name"].toString(), t["status"].toString());
+      if (status.value("بطولة موريتانيا") == "qualifying") break;
+      QTest::qWait(50);
+    }
+    QCOMPARE(list.size(), 16);
+    QCOMPARE(status.value("بطولة موريتانيا"), QString("qualifying"));
+    QCOMPARE(status.value("البطولة الأسبوعية — الأسبوع 48"), QString("registering"));
+    QCOMPARE(status.value("البطولة الأسبوعية — الأسبوع 49"), QString("upcoming"));
+    for (const QString& code : wilayas::codes())
+      QCOMPARE(status.value("تصفيات ولاية " + wilayas::name(code)), QString("registering"));
+  }
 };
 
 QTEST_GUILESS_MAIN(TstTournamentSchedule)
