@@ -2,6 +2,7 @@
 // written straight into its database.
 #include <QtTest>
 
+#include "pg_cluster.h"
 #include "server_fixture.h"
 #include "tournaments/hall.h"
 
@@ -10,6 +11,9 @@ class TstServerHall : public QObject {
 
   std::unique_ptr<TestServer> _server;
   int _guest = 0;
+  PgCluster _pg;
+  bool _pgUp = false;
+  QString _pgWhy;
 
   std::unique_ptr<TestClient> player(const QString& name, const QString& wilaya = {}) {
     auto c = std::make_unique<TestClient>();
@@ -48,7 +52,10 @@ class TstServerHall : public QObject {
   }
 
  private slots:
-  void initTestCase() { QVERIFY(TestPki::instance().ok); }
+  void initTestCase() {
+    QVERIFY(TestPki::instance().ok);
+    _pgUp = _pg.start(&_pgWhy);
+  }
   void init() {
     _server = std::make_unique<TestServer>();
     QVERIFY(_server->start());
@@ -74,7 +81,18 @@ class TstServerHall : public QObject {
     QCOMPARE(o["wilayaName"].toString(), QString("نواكشوط"));
   }
 
+  void sectionsAndOrder_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+  }
   void sectionsAndOrder() {
+    QFETCH(QString, backend);
+    if (backend == "postgres") {
+      if (!_pgUp) QSKIP(qPrintable("PostgreSQL unavailable: " + _pgWhy));
+      _server = std::make_unique<TestServer>(_pg.newDatabase("tazra_hall"));
+      QVERIFY(_server->start());
+    }
     auto a = player("Amina", "nkc"), b = player("Bilal", "adr"), c = player("Cheikh");
     QVERIFY(a && b && c);
     const QString A = a->publicId, B = b->publicId, C = c->publicId;

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "database.h"
+#include "pg_cluster.h"
 #include "server_fixture.h"
 #include "tournaments/schedule.h"
 #include "wilayas.h"
@@ -34,8 +35,15 @@ QStringList nationalWeek(const QString& week) {
 class TstTournamentSchedule : public QObject {
   Q_OBJECT
 
+  PgCluster _pg;
+  bool _pgUp = false;
+  QString _pgWhy;
+
  private slots:
-  void initTestCase() { QVERIFY(TestPki::instance().ok); }
+  void initTestCase() {
+    QVERIFY(TestPki::instance().ok);
+    _pgUp = _pg.start(&_pgWhy);
+  }
 
   void plannedKeys_data() {
     QTest::addColumn<QString>("now");  // local time in the zone
@@ -117,10 +125,19 @@ class TstTournamentSchedule : public QObject {
 
   // Rows are inserted once, qualifiers point at their national championship, and neither a second run nor
   // a restarted scheduler (which remembers nothing) inserts anything again.
+  void insertsOnce_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+  }
   void insertsOnce() {
+    QFETCH(QString, backend);
+    if (backend == "postgres" && !_pgUp) QSKIP(qPrintable("PostgreSQL unavailable: " + _pgWhy));
     QTemporaryDir dir;
     QString error;
-    auto db = Database::open("sqlite:" + dir.filePath("t.sqlite"), dir.path(), &error);
+    auto db = Database::open(
+        backend == "postgres" ? _pg.newDatabase("tazra_sched") : "sqlite:" + dir.filePath("t.sqlite"),
+        dir.path(), &error);
     QVERIFY2(db, qPrintable(error));
     const QTimeZone tz("UTC");
     const qint64 now = ms("2026-11-23 09:00", tz);
