@@ -45,6 +45,7 @@ ServerHub::ServerHub(ServerConfig cfg, QObject* parent) : QObject(parent), _cfg(
 
 ServerHub::~ServerHub() {
   // Games hold timers that call back into the hub; they go first.
+  if (_games) _games->onTournamentGame({});
   _tournaments.reset();  // waits for a password hash still running
   _economy.reset();
   _games.reset();
