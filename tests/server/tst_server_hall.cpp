@@ -4,6 +4,7 @@
 
 #include "pg_cluster.h"
 #include "server_fixture.h"
+#include "tournament_support.h"
 #include "tournaments/hall.h"
 
 class TstServerHall : public QObject {
@@ -37,10 +38,14 @@ class TstServerHall : public QObject {
   }
 
   static QJsonObject hall(TestClient& c) {
+    c.clear();
     c.send({{"type", "get_hall"}});
     return c.waitFor("hall");
   }
   static QJsonObject honors(TestClient& c) {
+    // Profiles pushed after earlier games are dropped: whatever the server sent before this hall is in.
+    hall(c);
+    c.clear();
     c.send({{"type", "get_profile"}});
     return c.waitFor("profile")["honors"].toObject();
   }
@@ -182,6 +187,65 @@ class TstServerHall : public QObject {
     QCOMPARE(top.size(), 10);
     QCOMPARE(top[0]["titles"].toInt(), 1);
     QVERIFY(!top[0].toObject().contains("name"));
+  }
+
+  // A national championship fed by two qualifiers, every game played with real moves by the running
+  // server: the hall and the honours show what the runtime finished.
+  void afterAPlayedChampionship() {
+    TournamentPlayers t;
+    t.server = _server.get();
+    TestClient *a = t.player("Aicha"), *b = t.player("Brahim"), *c = t.player("Coumba"), *d = t.player("Dah");
+    QVERIFY(a && b && c && d);
+    for (auto [p, w] : {std::pair{a, "nkc"}, {b, "nkc"}, {c, "adr"}, {d, "adr"}})
+      QVERIFY(t.db().exec("UPDATE players SET wilaya = ? WHERE public_id = ?", {w, p->publicId}));
+    const qint64 national =
+        t.tournament("upcoming", 16, {{"kind", "national"}, {"name", QString("بطولة موريتانيا")}});
+    const qint64 q1 =
+        t.tournament("registering", 16,
+                     {{"kind", "state"}, {"wilaya", "nkc"}, {"parent_id", national}, {"name", "Q nkc"}});
+    const qint64 q2 =
+        t.tournament("registering", 16,
+                     {{"kind", "state"}, {"wilaya", "adr"}, {"parent_id", national}, {"name", "Q adr"}});
+    QVERIFY(national && q1 && q2);
+    QCOMPARE(t.join(a, q1), QString("ok"));
+    QCOMPARE(t.join(b, q1), QString("ok"));
+    QCOMPARE(t.join(c, q2), QString("ok"));
+    QCOMPARE(t.join(d, q2), QString("ok"));
+    const auto wins = [](TestClient* champion) {
+      return [champion](TestClient* x, TestClient* y, const QString&) { return x == champion ? x : y; };
+    };
+    QVERIFY(t.startNow(q1));
+    QVERIFY(t.playOut(q1, {a, b}, wins(a), 3));
+    QVERIFY(t.startNow(q2));
+    QVERIFY(t.playOut(q2, {c, d}, wins(c), 3));
+    QVERIFY(t.startNow(national));
+    QVERIFY(t.playOut(national, {a, c}, wins(c), 3));
+
+    const QJsonObject h = hall(*b);
+    QCOMPARE(h["nationalChampion"]["tournamentId"].toInteger(), national);
+    QCOMPARE(h["nationalChampion"]["championName"].toString(), QString("Coumba"));
+    QCOMPARE(h["nationalChampion"]["wilayaName"].toString(), QString("أدرار"));
+    QCOMPARE(champions(h["stateChampions"]), (QStringList{"Aicha", "Coumba"}));
+    QCOMPARE(h["topChampions"].toArray().size(), 2);
+    QCOMPARE(h["topChampions"][0].toObject(),
+             (QJsonObject{{"playerId", 0}, {"name", "Coumba"}, {"titles", 2}}));
+    QCOMPARE(h["topChampions"][1].toObject(),
+             (QJsonObject{{"playerId", 0}, {"name", "Aicha"}, {"titles", 1}}));
+    QStringList recent;
+    for (const QJsonValue& v : h["recent"].toArray()) recent << v["name"].toString();
+    QCOMPARE(recent, (QStringList{"بطولة موريتانيا", "Q adr", "Q nkc"}));
+    QVERIFY(h["pastNationals"].toArray().isEmpty());
+
+    const QJsonObject hc = honors(*c), ha = honors(*a), hb = honors(*b);
+    QCOMPARE(hc["tournamentTitles"].toInt(), 2);
+    QCOMPARE(hc["nationalChampion"].toBool(), true);
+    QCOMPARE(hc["stateChampion"].toBool(), true);
+    QCOMPARE(hc["wilayaName"].toString(), QString("أدرار"));
+    QCOMPARE(ha["tournamentTitles"].toInt(), 1);
+    QCOMPARE(ha["nationalChampion"].toBool(), false);
+    QCOMPARE(ha["stateChampion"].toBool(), true);
+    QCOMPARE(hb["tournamentTitles"].toInt(), 0);
+    QCOMPARE(hb["stateChampion"].toBool(), false);
   }
 };
 
