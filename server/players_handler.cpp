@@ -12,6 +12,7 @@
 #include "leaderboard_handler.h"
 #include "player_store.h"
 #include "server_hub.h"
+#include "tournaments/hall.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ QJsonObject PlayersHandler::profile(const QString& publicId) {
   auto p = _hub.players().load(publicId);
   if (!p) return {};
   PlayerStore& store = _hub.players();
-  QJsonObject honors{{"tournamentTitles", 0}, {"nationalChampion", false}, {"stateChampion", false}};
+  QJsonObject honors = _hub.hall().honors(publicId);
   if (const QString wn = LeaderboardHandler::wilayaName(p->pub.wilaya); !wn.isEmpty())
     honors["wilayaName"] = wn;
   QJsonObject msg{{"type", "profile"},

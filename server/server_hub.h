@@ -27,6 +27,8 @@ class LeaderboardHandler;
 class MissionsHandler;
 class AccountService;
 class EconomyHandler;
+class HallOfFame;
+class TournamentScheduler;
 class TournamentService;
 
 class ServerHub : public QObject {
@@ -72,6 +74,7 @@ class ServerHub : public QObject {
   GamesHandler& games() { return *_games; }
   FriendsHandler& friends() { return *_friends; }
   MissionsHandler& missions() { return *_missions; }
+  HallOfFame& hall() { return *_hall; }
   TournamentService& tournaments() { return *_tournaments; }
   // The server's time, epoch ms: the real time plus the configured clock offset. Days, weeks, seasons and
   // rewards follow it. A process runs one hub at a time (tests start them one after another), so the offset
@@ -105,6 +108,8 @@ class ServerHub : public QObject {
   std::unique_ptr<MissionsHandler> _missions;
   std::unique_ptr<AccountService> _accounts;
   std::unique_ptr<EconomyHandler> _economy;
+  std::unique_ptr<HallOfFame> _hall;
+  std::unique_ptr<TournamentScheduler> _scheduler;  // only when the server schedules tournaments
   std::unique_ptr<TournamentService> _tournaments;
   QTimer _seasonTimer;
   QTimer _pingTimer;
