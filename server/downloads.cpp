@@ -177,8 +177,7 @@ void answerBody(QTcpSocket* socket, int status, const QByteArray& type, const QB
 }
 
 void answerHttp(QTcpSocket* socket, const HttpHead& head, const QString& downloadsDir) {
-  const bool get = head.method == "GET";
-  if (!get && head.method != "HEAD") {
+  if (head.method != "GET" && head.method != "HEAD") {
     answerStatus(socket, 405);
     return;
   }
@@ -187,14 +186,19 @@ void answerHttp(QTcpSocket* socket, const HttpHead& head, const QString& downloa
     answerStatus(socket, 404);
     return;
   }
+  answerFile(socket, head, path, contentType(path));
+}
+
+void answerFile(QTcpSocket* socket, const HttpHead& head, const QString& path, const QByteArray& type,
+                const QByteArray& extraHeaders) {
   auto* stream = new FileStream(socket, path);
   if (!stream->open()) {
     delete stream;
     answerStatus(socket, 404);
     return;
   }
-  socket->write(statusHead(200, stream->size(), "Content-Type: " + contentType(path) + "\r\n"));
-  if (!get) {
+  socket->write(statusHead(200, stream->size(), "Content-Type: " + type + "\r\n" + extraHeaders));
+  if (head.method != "GET") {
     delete stream;
     socket->disconnectFromHost();
     return;

@@ -27,6 +27,9 @@ class LeaderboardHandler;
 class MissionsHandler;
 class AccountService;
 class EconomyHandler;
+namespace center {
+class CenterService;
+}
 
 class ServerHub : public QObject {
   Q_OBJECT
@@ -51,6 +54,7 @@ class ServerHub : public QObject {
   // Sends to the player's current connection; false when the player is offline.
   bool sendTo(const QString& publicId, const QJsonObject& msg);
   Client* online(const QString& publicId) const { return _online.value(publicId, nullptr); }
+  QStringList onlineIds() const { return _online.keys(); }
   // The connection with this serial while it is open, else null.
   Client* connection(quint64 serial) const { return _bySerial.value(serial, nullptr); }
   // Makes `c` the player's connection, closing an older one. False when it already was.
@@ -103,6 +107,7 @@ class ServerHub : public QObject {
   std::unique_ptr<MissionsHandler> _missions;
   std::unique_ptr<AccountService> _accounts;
   std::unique_ptr<EconomyHandler> _economy;
+  std::unique_ptr<center::CenterService> _center;
   QTimer _seasonTimer;
   QTimer _pingTimer;
   quint64 _nextSerial = 0;
