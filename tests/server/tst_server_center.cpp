@@ -12,6 +12,7 @@
 
 #include "center/center_admin.h"
 #include "center/center_service.h"
+#include "pg_cluster.h"
 #include "server_fixture.h"
 
 namespace {
@@ -96,6 +97,7 @@ QJsonObject missionIn(const QJsonObject& list, const QString& id) {
 class TstServerCenter : public QObject {
   Q_OBJECT
 
+  std::unique_ptr<PgCluster> _pg;
   std::unique_ptr<TestServer> _server;
   QTemporaryDir _files;
 
@@ -103,8 +105,9 @@ class TstServerCenter : public QObject {
   qint64 admin(const QStringList& command, int expected = 0) {
     QString out, err;
     QTextStream o(&out), e(&err);
-    const int code =
-        center::runAdmin(QStringList{"--data-dir", _server->cfg.dataDir, "--center"} + command, o, e);
+    QStringList settings{"--data-dir", _server->cfg.dataDir};
+    if (!_server->cfg.db.isEmpty()) settings << "--db" << _server->cfg.db;
+    const int code = center::runAdmin(settings + QStringList{"--center"} + command, o, e);
     if (code != expected) qWarning("--center %s: %s", qPrintable(command.join(' ')), qPrintable(err));
     if (code != expected) return -1;
     static const QRegularExpression added(QStringLiteral("^added #(\\d+) "));
@@ -149,6 +152,12 @@ class TstServerCenter : public QObject {
     return {awards[0], awards[1]};
   }
 
+  static void storages() {
+    QTest::addColumn<int>("unused");
+    QTest::newRow("sqlite") << 0;
+    QTest::newRow("postgres") << 0;
+  }
+
   qint64 lastMatchRow(const QString& publicId) {
     return _server->hub()
         .db()
@@ -159,11 +168,25 @@ class TstServerCenter : public QObject {
 
  private slots:
   void initTestCase() { QVERIFY(TestPki::instance().ok); }
+  // Rows tagged "postgres" run on a throw-away PostgreSQL cluster (skipped when it is not installed).
   void init() {
-    _server = std::make_unique<TestServer>();
+    QString db;
+    if (QByteArray(QTest::currentDataTag()) == "postgres") {
+      _pg = std::make_unique<PgCluster>();
+      QString why;
+      if (!_pg->start(&why)) QSKIP(qPrintable(why));
+      db = _pg->newDatabase("centre");
+    }
+    _server = std::make_unique<TestServer>(db);
     QVERIFY(_server->start());
   }
-  void cleanup() { _server.reset(); }
+  void cleanup() {
+    _server.reset();
+    _pg.reset();
+  }
+
+  void publishedItemsReachPlayers_data() { storages(); }
+  void broadcastReachesEveryone_data() { storages(); }
 
   // News, a banner and events published while players are connected: what is current shows, in order, with
   // picture addresses that serve the very bytes; expired news and ended events stay out until changed, and
