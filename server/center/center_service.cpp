@@ -103,8 +103,7 @@ void CenterService::_deliver(const Broadcast& b) {
     if (!last.isValid()) return;
     before = last.toLongLong();
     if (!db.exec("INSERT INTO notifications (public_id, kind, title, body, action, created_at, is_read)"
-                 " SELECT public_id, ?, ?, ?, ?,"
-                 " ?, 0 FROM players",
+                 " SELECT public_id, ?, ?, ?, ?, ?, 0 FROM players",
                  {kind, b.title, b.body, b.action, now}) ||
         !tx.commit()) {
       qWarning("broadcast %lld was not stored", b.id);
