@@ -53,10 +53,13 @@ QByteArray contentType(const QString& path) {
                                                                     : "application/octet-stream";
 }
 
+// Answers are not cached unless `extra` says otherwise.
 QByteArray statusHead(int status, qint64 length, const QByteArray& extra = {}) {
   return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
-         "\r\nContent-Length: " + QByteArray::number(length) + "\r\nCache-Control: no-store\r\n" + extra +
-         "Connection: close\r\n\r\n";
+         "\r\nContent-Length: " + QByteArray::number(length) + "\r\n" +
+         (extra.contains("Cache-Control:") ? QByteArray()
+                                           : QByteArrayLiteral("Cache-Control: no-store\r\n")) +
+         extra + "Connection: close\r\n\r\n";
 }
 
 qint64 pendingBytes(QTcpSocket* s) {

@@ -88,8 +88,9 @@ void answer(QTcpSocket* socket, const HttpHead& head, const QString& dataDir) {
     answerStatus(socket, 404);
     return;
   }
+  // A name is its content's hash: what it names never changes.
   answerFile(socket, head, QDir(folder(dataDir)).filePath(name), contentType(name),
-             "X-Content-Type-Options: nosniff\r\n");
+             "Cache-Control: public, max-age=31536000, immutable\r\nX-Content-Type-Options: nosniff\r\n");
 }
 
 }  // namespace center_images

@@ -50,6 +50,10 @@ int multiplierAt(qint64 nowMs) {
 
 CenterService::CenterService(ServerHub& hub) : _hub(hub) {
   hub.route("get_center", [this](Client* c, const QJsonObject&) { _hub.send(c, _snapshot); });
+  if (hub.config().publicUrl.isEmpty() &&
+      (hub.config().host == QHostAddress::AnyIPv4 || hub.config().host == QHostAddress::AnyIPv6))
+    qWarning("centre pictures are addressed as %s; set --public-url to the address players use",
+             qPrintable(_imageBase()));
   _timer.setInterval(hub.config().centerPollMs);
   connect(&_timer, &QTimer::timeout, this, &CenterService::poll);
   _timer.start();

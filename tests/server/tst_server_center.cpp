@@ -28,6 +28,7 @@ QSslConfiguration trustingTestCa() {
 struct Fetched {
   int status = 0;
   QByteArray type;
+  QByteArray cache;
   QByteArray body;
 };
 
@@ -44,6 +45,7 @@ Fetched fetch(const QString& url) {
   Fetched f;
   f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   f.type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+  f.cache = reply->rawHeader("Cache-Control");
   f.body = reply->readAll();
   delete reply;
   return f;
@@ -243,6 +245,8 @@ class TstServerCenter : public QObject {
     QCOMPARE(f.status, 200);
     QCOMPARE(f.type, QByteArray("image/png"));
     QCOMPARE(f.body, png);
+    // A name is never reused for other bytes, so clients may keep pictures.
+    QCOMPARE(f.cache, QByteArray("public, max-age=31536000, immutable"));
     f = fetch(bannerUrl);
     QCOMPARE(f.status, 200);
     QCOMPARE(f.type, QByteArray("image/jpeg"));
