@@ -106,7 +106,7 @@ std::optional<Refusal> setOption(Options& o, const QString& name, const QString&
 std::optional<Refusal> apply(Item& it, const Options& o, bool adding) {
   for (const QString& name : o.given)
     if (!allowedOptions().value(it.section).contains(name))
-      return Refusal{QString("%1 does not apply to a %2 item").arg(name, it.section)};
+      return Refusal{QString("%1 does not apply to %2 items").arg(name, it.section)};
   if (o.title) it.title = *o.title;
   if (o.body) it.body = *o.body;
   if (o.kind) it.kind = *o.kind;
@@ -120,7 +120,8 @@ std::optional<Refusal> apply(Item& it, const Options& o, bool adding) {
   const bool hasImage = o.image ? !o.image->isEmpty() : !it.image.isEmpty();
   if (it.section == kBanner ? it.title.isEmpty() && !hasImage : it.title.isEmpty())
     return Refusal{it.section == kBanner ? "a banner wants --title or --image"
-                                         : "a " + it.section + " wants --title"};
+                                         : (it.section == kEvent ? "an event" : "a news item") +
+                                               QStringLiteral(" wants --title")};
   if (it.section == kEvent) {
     if (adding && (!o.startsAt || !o.endsAt)) return Refusal{"an event wants --starts and --ends"};
     if (it.endsAt <= it.startsAt)

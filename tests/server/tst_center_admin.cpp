@@ -98,7 +98,7 @@ class TstCenterAdmin : public QObject {
     QTest::newRow("unknown section") << QStringList{"add", "poster", "--title", "T"} << 2
                                      << "news, banner or event";
     QTest::newRow("news without title")
-        << QStringList{"add", "news", "--body", "B"} << 2 << "a news wants --title";
+        << QStringList{"add", "news", "--body", "B"} << 2 << "a news item wants --title";
     QTest::newRow("blank title") << QStringList{"add", "news", "--title", "  "} << 2 << "--title wants";
     QTest::newRow("banner without title or picture")
         << QStringList{"add", "banner", "--priority", "3"} << 2 << "--title or --image";
@@ -115,7 +115,8 @@ class TstCenterAdmin : public QObject {
     QTest::newRow("multiplier zero") << QStringList{"add", "event", "--title", "E", "--multiplier", "0"} << 2
                                      << "--multiplier wants";
     QTest::newRow("option of another section")
-        << QStringList{"add", "news", "--title", "N", "--multiplier", "2"} << 2 << "does not apply to a news";
+        << QStringList{"add", "news", "--title", "N", "--multiplier", "2"} << 2
+        << "does not apply to news items";
     QTest::newRow("bad kind") << QStringList{"add", "news", "--title", "N", "--kind", "Big News"} << 2
                               << "--kind";
     QTest::newRow("option without value")
