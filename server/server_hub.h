@@ -18,6 +18,9 @@
 
 class QWebSocketServer;
 class TlsFront;
+namespace center {
+class CenterService;
+}
 class QWebSocket;
 class PlayersHandler;
 class MatchmakingHandler;
@@ -27,9 +30,6 @@ class LeaderboardHandler;
 class MissionsHandler;
 class AccountService;
 class EconomyHandler;
-namespace center {
-class CenterService;
-}
 
 class ServerHub : public QObject {
   Q_OBJECT
@@ -104,10 +104,10 @@ class ServerHub : public QObject {
   std::unique_ptr<GamesHandler> _games;
   std::unique_ptr<FriendsHandler> _friends;
   std::unique_ptr<LeaderboardHandler> _leaderboard;
+  std::unique_ptr<center::CenterService> _center;
   std::unique_ptr<MissionsHandler> _missions;
   std::unique_ptr<AccountService> _accounts;
   std::unique_ptr<EconomyHandler> _economy;
-  std::unique_ptr<center::CenterService> _center;
   QTimer _seasonTimer;
   QTimer _pingTimer;
   quint64 _nextSerial = 0;
