@@ -33,9 +33,6 @@ QJsonObject record(const tstore::Tournament& t, const Context& ctx) {
                 {"entryFee", t.entryFee},
                 {"feeCurrency", t.feeCurrency},
                 {"tier", t.tier}};
-  // The pool is what the champion will take, in the fee's currency.
-  if (pooled(t) && ctx.pool > 0)
-    r[t.feeCurrency == QLatin1String("oud") ? "prizeOud" : "prizeBaraa"] = ctx.pool;
   if (!t.prizeItem.isEmpty()) r["prizeItem"] = t.prizeItem;
   if (t.finishedAt > 0) r["finishedAt"] = t.finishedAt;
   if (!t.champion.isEmpty()) {

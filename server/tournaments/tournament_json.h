@@ -18,7 +18,6 @@ struct Context {
   QHash<QString, int> entries;  // public id -> entry (0 before the draw)
   QString championName, ownerName;
   bool showCode = false;  // to the owner and registered players only
-  qint64 pool = 0;        // pooled fees a player-made tournament without a fixed prize pays its champion
 };
 
 // The champion's prize of a player-made tournament with a fee and no fixed prize: the fees of everyone who

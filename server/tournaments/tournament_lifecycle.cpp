@@ -56,7 +56,8 @@ void TournamentService::_tickOne(tstore::Tournament t) {
     const auto children = tstore::children(db, t.id);
     for (const tstore::Tournament& c : children)
       if (c.status != QLatin1String("finished") && c.status != QLatin1String("cancelled")) return;
-    if (children.isEmpty() && now < t.startsAt) return;
+    // The final keeps its announced time even when the qualifiers end early.
+    if (now < t.startsAt) return;
     return _start(t);
   }
   if (t.status == QLatin1String("registering")) {

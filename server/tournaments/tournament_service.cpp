@@ -83,20 +83,17 @@ bool TournamentService::_visibleTo(const tstore::Tournament& t, const QString& p
 tjson::Context TournamentService::_context(const tstore::Tournament& t, const QString& viewer) {
   Database& db = _hub.db();
   tjson::Context ctx;
-  int participants = 0;
   bool registered = false;
   for (const tstore::Player& p : tstore::players(db, t.id)) {
     if (p.entry > 0) {
       ctx.entries.insert(p.publicId, p.entry);
       ctx.names.insert(p.entry, tstore::nameOf(db, p.publicId));
     }
-    if (p.active) ++participants;
     if (p.publicId == viewer && p.active) registered = true;
   }
   ctx.championName = tstore::nameOf(db, t.champion);
   ctx.ownerName = tstore::nameOf(db, t.owner);
   ctx.showCode = registered || (!viewer.isEmpty() && viewer == t.owner);
-  ctx.pool = tjson::pooledPrize(t, participants);
   return ctx;
 }
 

@@ -341,6 +341,10 @@ class TstServerTournamentPlay : public QObject {
     QVERIFY(t.playOut(states[0], fields[0], firstListedWins(fields[0]), 1));
     QVERIFY(t.playOut(states[1], fields[1], firstListedWins(fields[1]), 1));
     QCOMPARE(t.status(states[2]), QString("cancelled"));
+    // The qualifiers are over, but the final keeps its announced time.
+    QTest::qWait(200);
+    QCOMPARE(t.status(national), QString("qualifying"));
+    QVERIFY(t.startNow(national));
     const QList<TestClient*> finalists = {fields[0][0], fields[1][0]};
     QVERIFY(t.playOut(national, finalists, firstListedWins(finalists), 1));
     QCOMPARE(fields[0][0]->waitFor("tournament_won")["prizeBaraa"].toInt(), 5000);

@@ -256,7 +256,9 @@ class TstServerTournaments : public QObject {
     QCOMPARE(rec["kind"].toString(), QString("player"));
     QCOMPARE(rec["hasPassword"].toBool(), true);
     QCOMPARE(rec["ownerName"].toString(), QString("Owner"));
-    QCOMPARE(rec["prizeBaraa"].toInt(), 30);
+    // No fixed prize: the client names the pooled fees ("fee × participants") itself.
+    QCOMPARE(rec["prizeBaraa"].toInt(), 0);
+    QCOMPARE(rec["entryFee"].toInt(), 30);
     QCOMPARE(mine["isOwner"].toBool(), true);
     QCOMPARE(mine["isRegistered"].toBool(), true);
     const QString code = rec["code"].toString();
@@ -281,7 +283,7 @@ class TstServerTournaments : public QObject {
     const QJsonObject after =
         _t.detailWhere(a, [](const QJsonObject& d) { return d["registered"].toInt() == 2; });
     QCOMPARE(after["tournament"].toObject()["code"].toString(), code);
-    QCOMPARE(after["tournament"].toObject()["prizeBaraa"].toInt(), 60);
+    QCOMPARE(after["registered"].toInt(), 2);
     QCOMPARE(_t.join(outsider, id, "sesame"), QString("poor"));
 
     a->send({{"type", "get_tournaments"}});
