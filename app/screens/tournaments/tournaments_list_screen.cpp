@@ -31,8 +31,8 @@ qint64 nowMs() {
 
 TournamentsListScreen::TournamentsListScreen(AppSession* session, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("tournamentsListScreen"));
-  AppSession* s = session ? session : &AppSession::instance();
-  _online = &s->online();
+  _session = session ? session : &AppSession::instance();
+  _online = &_session->online();
 
   auto* holder = new QWidget;
   _area = new QStackedLayout(holder);
@@ -168,7 +168,7 @@ void TournamentsListScreen::_tick() {
 }
 
 void TournamentsListScreen::openCreate() {
-  _childOpened(openCreateTournamentScreen(this));
+  _childOpened(openCreateTournamentScreen(this, _session));
 }
 
 void TournamentsListScreen::openCodeDialog() {

@@ -51,6 +51,7 @@ class TournamentsListScreen : public QWidget {
   void _routesChanged();
   QWidget* _empty(QWidget* parent);
 
+  AppSession* _session = nullptr;
   QPointer<OnlineService> _online;
   std::optional<QList<Tournament>> _tournaments;
   bool _searchPending = false;
