@@ -92,6 +92,8 @@ CreateTournamentScreen::CreateTournamentScreen(AppSession* session, QWidget* par
   _fee = LobbyDialog::field(QStringLiteral("tournamentFeeField"), 9, false, content);
   _fee->setText(QStringLiteral("0"));
   _fee->setInputMethodHints(Qt::ImhDigitsOnly);
+  // Digits would sit at the left edge; the form's texts start at the right.
+  _fee->setAlignment(Qt::AlignAbsolute | Qt::AlignRight);
   _fee->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), _fee));
   col->addWidget(_fee);
   _currencyLabel = heading(QStringLiteral("عملة الرسوم"), content);
