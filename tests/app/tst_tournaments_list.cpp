@@ -1,5 +1,6 @@
 // The tournaments list fed the messages the server sends: its cards, the empty state, a malformed list,
-// the code search with its pending flag, the champion's greeting, and the hub row that opens it. The
+// the code search with its pending flag, the champion's greeting, and the hub row that opens it; then
+// against a real tazra_server, a tournament created from the form, listed and found by its code. The
 // detail screen is stood in for by a plain page registered as its builder.
 
 #include <QJsonArray>
@@ -13,6 +14,9 @@
 #include "home_test_support.h"
 #include "messenger.h"
 #include "navigator.h"
+#include "online_play_support.h"
+#include "screens/tournaments/choice_chips.h"
+#include "screens/tournaments/create_tournament_screen.h"
 #include "screens/tournaments/tournament_badges.h"
 #include "screens/tournaments/tournament_card.h"
 #include "screens/tournaments/tournament_dialogs.h"
@@ -282,6 +286,73 @@ class TstTournamentsList : public QObject {
     QVERIFY(qobject_cast<TournamentsListScreen*>(current()));
     _app->navigator()->pop();
     QCOMPARE(current(), hub);
+  }
+
+  // A player with an account makes a private tournament from the form: the server creates it, the form
+  // gives way to its detail, and back on the list the new tournament is there with its code. Another player
+  // finds it by that code typed in small letters; a wrong code and a guest's creation are refused.
+  void createAndFindOnTheRealServer() {
+    online_test::TlsFixture tls;
+    QVERIFY2(tls.make(), "openssl could not make the test certificate");
+    online_test::RealServer server(tls);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    auto owner = online_play::makePlayer(tls, server.host(),
+                                         online_play::accountStore(_dir.filePath(QStringLiteral("owner.ini")),
+                                                                   QStringLiteral("سالم"), server, tls));
+    auto guest = online_play::makePlayer(
+        tls, server.host(),
+        online_play::guestStore(_dir.filePath(QStringLiteral("guest.ini")), QStringLiteral("بدر")));
+    QVERIFY(owner && guest);
+
+    TournamentsListScreen* list = openTournamentsListScreen(owner->home, owner->session.get());
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(list->tournaments().has_value(), 15000);
+    const qsizetype before = list->tournaments()->size();
+    list->openCreate();
+    auto* form = qobject_cast<CreateTournamentScreen*>(owner->top());
+    QVERIFY(form);
+    form->nameField()->setText(QStringLiteral("كأس الاختبار"));
+    form->capacityChips()->choose(QStringLiteral("4"));
+    form->visibilityChips()->choose(QStringLiteral("private"));
+    form->passwordField()->setText(QStringLiteral("sirr"));
+    form->submit();
+    QTRY_VERIFY_WITH_TIMEOUT(owner->top()->objectName().startsWith(QStringLiteral("detail_")), 15000);
+    const qint64 id = owner->top()->objectName().mid(7).toLongLong();
+    QVERIFY(id > 0);
+    owner->nav()->pop();
+    QCOMPARE(owner->top(), list);
+    // Back on the list, it asks again and the new tournament is among the cards.
+    QTRY_COMPARE_WITH_TIMEOUT(list->tournaments()->size(), before + 1, 15000);
+    TournamentCard* made = nullptr;
+    for (TournamentCard* c : list->cards())
+      if (c->tournament().id == id) made = c;
+    QVERIFY(made);
+    const Tournament t = made->tournament();
+    QCOMPARE(t.name, QStringLiteral("كأس الاختبار"));
+    QCOMPARE(t.state(), TournamentStatus::registering);
+    QVERIFY(t.ownerId && t.isPrivate() && t.hasPassword);
+    QCOMPARE(made->factsText(), QStringLiteral("4 لاعباً"));
+    QVERIFY(t.code && t.code->size() == 6);
+
+    TournamentsListScreen* other = openTournamentsListScreen(guest->home, guest->session.get());
+    QTRY_VERIFY_WITH_TIMEOUT(other->tournaments().has_value(), 15000);
+    other->search(QStringLiteral("zzzzzz"));
+    QTRY_COMPARE_WITH_TIMEOUT(guest->app->messenger()->currentText(), QStringLiteral("لا بطولة بهذا الكود"),
+                              15000);
+    QVERIFY(!other->searchPending());
+    other->search(QStringLiteral(" ") + t.code->toLower());
+    QTRY_COMPARE_WITH_TIMEOUT(guest->top()->objectName(), QStringLiteral("detail_%1").arg(id), 15000);
+    guest->nav()->pop();
+
+    other->openCreate();
+    auto* refused = qobject_cast<CreateTournamentScreen*>(guest->top());
+    QVERIFY(refused);
+    refused->nameField()->setText(QStringLiteral("بطولتي"));
+    refused->submit();
+    QTRY_COMPARE_WITH_TIMEOUT(guest->app->messenger()->currentText(),
+                              QStringLiteral("أنشئ حساباً لإنشاء بطولة"), 15000);
+    QVERIFY(!refused->isSubmitting());
+    QCOMPARE(server.ledgerProblems(), QString());
   }
 };
 
