@@ -1,7 +1,6 @@
 // The tournaments list fed the messages the server sends: its cards, the empty state, a malformed list,
 // the code search with its pending flag, the champion's greeting, and the hub row that opens it; then
-// against a real tazra_server, a tournament created from the form, listed and found by its code. The
-// detail screen is stood in for by a plain page registered as its builder.
+// against a real tazra_server, a tournament created from the form, listed and found by its code.
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,8 +18,8 @@
 #include "screens/tournaments/create_tournament_screen.h"
 #include "screens/tournaments/tournament_badges.h"
 #include "screens/tournaments/tournament_card.h"
+#include "screens/tournaments/tournament_detail_screen.h"
 #include "screens/tournaments/tournament_dialogs.h"
-#include "screens/tournaments/tournament_nav.h"
 #include "screens/tournaments/tournaments_list_screen.h"
 #include "screens/tournaments/tournaments_screen.h"
 #include "services/app_session.h"
@@ -71,17 +70,17 @@ class TstTournamentsList : public QObject {
   }
 
   QWidget* current() const { return _app->navigator()->current(); }
+  // The id of the detail screen in front; -1 when another page is.
+  static qint64 detailShown(QWidget* page) {
+    auto* detail = qobject_cast<TournamentDetailScreen*>(page);
+    return detail ? detail->tournamentId() : -1;
+  }
 
  private slots:
   void initTestCase() {
     QVERIFY(_dir.isValid());
     PreferenceStore::setShared(PreferenceStore::file(_dir.filePath(QStringLiteral("shared.ini"))));
     registerTazraFonts();
-    tournament_nav::setDetailBuilder([](qint64 id) {
-      auto* page = new QWidget;
-      page->setObjectName(QStringLiteral("detail_%1").arg(id));
-      return page;
-    });
   }
   void cleanup() {
     _app.reset();
@@ -195,7 +194,7 @@ class TstTournamentsList : public QObject {
     feed(list(R"({"id":41,"name":"أ"})"));
     screen->cards().first()->setFocus();
     QTest::keyClick(screen->cards().first(), Qt::Key_Return);
-    QCOMPARE(current()->objectName(), QStringLiteral("detail_41"));
+    QCOMPARE(detailShown(current()), 41);
     QVERIFY(_app->navigator()->pop());
     QCOMPARE(current(), screen);
   }
@@ -236,7 +235,7 @@ class TstTournamentsList : public QObject {
     QCOMPARE(notice(), QString());
     feed(msg(R"({"type":"tournament","tournament":{"id":12},"registered":3})"));
     QVERIFY(!screen->searchPending());
-    QCOMPARE(current()->objectName(), QStringLiteral("detail_12"));
+    QCOMPARE(detailShown(current()), 12);
     _app->navigator()->pop();
 
     screen->search(QStringLiteral("zzzzzz"));
@@ -316,8 +315,8 @@ class TstTournamentsList : public QObject {
     form->visibilityChips()->choose(QStringLiteral("private"));
     form->passwordField()->setText(QStringLiteral("sirr"));
     form->submit();
-    QTRY_VERIFY_WITH_TIMEOUT(owner->top()->objectName().startsWith(QStringLiteral("detail_")), 15000);
-    const qint64 id = owner->top()->objectName().mid(7).toLongLong();
+    QTRY_VERIFY_WITH_TIMEOUT(detailShown(owner->top()) > 0, 15000);
+    const qint64 id = detailShown(owner->top());
     QVERIFY(id > 0);
     owner->nav()->pop();
     QCOMPARE(owner->top(), list);
@@ -341,7 +340,7 @@ class TstTournamentsList : public QObject {
                               15000);
     QVERIFY(!other->searchPending());
     other->search(QStringLiteral(" ") + t.code->toLower());
-    QTRY_COMPARE_WITH_TIMEOUT(guest->top()->objectName(), QStringLiteral("detail_%1").arg(id), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(detailShown(guest->top()), id, 15000);
     guest->nav()->pop();
 
     other->openCreate();
