@@ -13,6 +13,7 @@
 #include "navigator.h"
 #include "screens/notifications/notification_toaster.h"
 #include "screens/root_gate.h"
+#include "screens/tournaments/tournament_detail_screen.h"
 #include "services/app_session.h"
 #include "theme.h"
 
@@ -92,6 +93,8 @@ TazraApp::TazraApp(const std::function<QWidget*()>& home, QWidget* parent) : QWi
   rootMessengerKey().attach(_messenger);
   _toaster = new NotificationToaster(&AppSession::instance().notifications(), this);
   _layoutContent();
+  // Every tournament link (the list, qualifier rows, the inbox's actions) opens the detail screen.
+  registerTournamentDetailScreen();
   _navigator->setRoot(home);
 }
 

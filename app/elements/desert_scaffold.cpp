@@ -124,11 +124,11 @@ void DesertScaffold::_build(bool desktop) {
   column->setSpacing(0);
   column->addWidget(_header(desktop));
   if (desktop) {
-    // The body centred, at most 980 wide.
+    // The body centred, at most 980 wide unless it asked for more.
     auto* centred = new QHBoxLayout;
     centred->addStretch(0);
     if (_body) {
-      _body->setMaximumWidth(980);
+      _body->setMaximumWidth(_wideBody ? QWIDGETSIZE_MAX : 980);
       centred->addWidget(_body, 1);
     }
     centred->addStretch(0);
@@ -175,4 +175,9 @@ void DesertScaffold::_onTab(int index) {
   }
   const auto it = sectionScreens().constFind(index);
   if (it != sectionScreens().cend() && *it) nav->replace(*it);
+}
+
+void DesertScaffold::setWideBody(bool wide) {
+  _wideBody = wide;
+  if (_body && _desktop) _body->setMaximumWidth(wide ? QWIDGETSIZE_MAX : 980);
 }

@@ -25,6 +25,8 @@ class DesertScaffold : public QWidget {
   bool isDesktop() const { return _desktop; }
   QWidget* body() const { return _body; }
   QString title() const { return _title; }
+  // On desktop the body is at most 980 wide unless the screen needs the whole width (a bracket).
+  void setWideBody(bool wide);
   // A screen whose title follows its state (the sign-in screen's modes).
   void setTitle(const QString& title);
 
@@ -49,6 +51,7 @@ class DesertScaffold : public QWidget {
   QList<QPointer<QWidget>> _actions;
   bool _desktop = false;
   bool _built = false;
+  bool _wideBody = false;
   QPointer<class GoldText> _titleText;
   QWidget* _frame = nullptr;  // everything but the background, rebuilt when the layout changes
 };

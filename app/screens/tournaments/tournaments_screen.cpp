@@ -18,6 +18,7 @@
 #include "screens/missions/missions_screen.h"
 #include "screens/ranked/ranked_screen.h"
 #include "screens/tournaments/hub_ranked_card.h"
+#include "screens/tournaments/tournaments_list_screen.h"
 #include "services/app_session.h"
 
 namespace {
@@ -117,11 +118,11 @@ void TournamentsScreen::openRanked() {
   openRankedScreen(this, _session);
 }
 
-// The tournaments list, the hall of fame and the centre come with their own screens; until then they say
-// so.
 void TournamentsScreen::openTournaments() {
-  showComingSoon(this, QStringLiteral("البطولات"));
+  openTournamentsListScreen(this, _session);
 }
+
+// The hall of fame and the centre come with their own screens; until then they say so.
 
 void TournamentsScreen::openHallOfFame() {
   showComingSoon(this, QStringLiteral("قاعة المشاهير"));
