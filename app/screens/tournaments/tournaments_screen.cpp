@@ -11,7 +11,9 @@
 #include "messenger.h"
 #include "navigator.h"
 #include "screens/common/coming_soon.h"
+#include "screens/centre/center_screen.h"
 #include "screens/common/profile_notice.h"
+#include "screens/hall/hall_of_fame_screen.h"
 #include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/lobby_menu_button.h"
 #include "screens/missions/mission_card.h"
@@ -117,18 +119,17 @@ void TournamentsScreen::openRanked() {
   openRankedScreen(this, _session);
 }
 
-// The tournaments list, the hall of fame and the centre come with their own screens; until then they say
-// so.
+// The tournaments list comes with its own screen; until then it says so.
 void TournamentsScreen::openTournaments() {
   showComingSoon(this, QStringLiteral("البطولات"));
 }
 
 void TournamentsScreen::openHallOfFame() {
-  showComingSoon(this, QStringLiteral("قاعة المشاهير"));
+  openHallOfFameScreen(this, _session);
 }
 
 void TournamentsScreen::openCentre() {
-  showComingSoon(this, QStringLiteral("مركز تازرا"));
+  openCenterScreen(this, _session);
 }
 
 void TournamentsScreen::openMissions(bool weekly) {
