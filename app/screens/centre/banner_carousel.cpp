@@ -220,15 +220,15 @@ void BannerCarousel::mouseMoveEvent(QMouseEvent* event) {
   update();
 }
 
-void BannerCarousel::mouseReleaseEvent(QMouseEvent* event) {
+void BannerCarousel::mouseReleaseEvent(QMouseEvent*) {
   if (!_dragging) return;
   _dragging = false;
   setCursor(Qt::OpenHandCursor);
-  Q_UNUSED(event);
-  // A fifth of the width is enough to turn the page.
-  const double moved = _position - _page;
+  // A fifth of the width is enough to turn the page; a shorter drag (or a touch that stops a slide) goes
+  // on to the page the strip was heading for.
+  const double dragged = _position - _pressPosition;
   int page = _page;
-  if (moved > 0.2) page = _page + 1;
-  if (moved < -0.2) page = _page - 1;
+  if (dragged > 0.2) page = _page + 1;
+  if (dragged < -0.2) page = _page - 1;
   setCurrentPage(page);
 }
