@@ -31,6 +31,11 @@ void PictureLoader::clearCache() {
   cache().clear();
 }
 
+void PictureLoader::remember(const QString& url, const QImage& picture) {
+  if (!picture.isNull())
+    cache().insert(url, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
+}
+
 QImage PictureLoader::image(const QString& url) const {
   const QImage* cached = cache().object(url);
   return cached ? *cached : QImage();

@@ -30,6 +30,8 @@ class PictureLoader : public QObject {
   QImage image(const QString& url) const;
   // Empties the process-wide cache (tests).
   static void clearCache();
+  // Puts a picture in the cache as if fetched from `url` (previews with no server behind them).
+  static void remember(const QString& url, const QImage& picture);
 
  signals:
   // The picture at `url` is ready or failed.

@@ -245,7 +245,8 @@ QWidget* HallOfFameScreen::_row(const QString& mark, const QString& name, const 
   }
   markLabel->setObjectName(QStringLiteral("hallMark"));
   markLabel->setAlignment(Qt::AlignCenter);
-  markLabel->setMinimumWidth(30);
+  // Medals, numbers and the flag all take the same room, so every row is as tall as the next.
+  markLabel->setFixedSize(30, 30);
   h->addWidget(markLabel);
   auto* nameLabel = outsideLabel(15, 700, TazraPalette::sand, row);
   nameLabel->setObjectName(QStringLiteral("hallName"));
