@@ -526,6 +526,9 @@ class TstRealWindow : public QObject {
     QTest::newRow("hub row") << Screen::competitions << wide << QStringLiteral("قاعة المشاهير");
     QTest::newRow("hub row, phone") << Screen::competitions << QSize(480, 860)
                                     << QStringLiteral("المهام اليومية • 1 جاهزة");
+    QTest::newRow("hall section heading") << Screen::hall << wide << QStringLiteral("👑 أكثر اللاعبين تتويجاً");
+    QTest::newRow("centre heading, phone")
+        << Screen::centre << QSize(480, 860) << QStringLiteral("الفعاليات");
     QTest::newRow("lobby menu subtitle")
         << Screen::lobbyMenu << QSize(480, 860) << QStringLiteral("أعلى اللاعبين تصنيفاً ورتبتك");
   }
