@@ -186,10 +186,12 @@ QWidget* HallOfFameScreen::_nationalCard(const ChampionEntry& champion) {
   name->setName(champion.championName);
   v->addWidget(name);
   if (champion.wilayaName && !champion.wilayaName->isEmpty()) {
-    auto* wilaya = outsideLabel(15, 600, TazraPalette::lightGold, inside);
+    // The wilaya's name is cleaned and isolated inside our own words.
+    auto* wilaya = textLabel(QStringLiteral("ولاية ") + outside_text::isolated(*champion.wilayaName), 15, 600,
+                             TazraPalette::lightGold, inside);
     wilaya->setObjectName(QStringLiteral("hallNationalWilaya"));
     wilaya->setAlignment(Qt::AlignCenter);
-    wilaya->setOutsideText(QStringLiteral("ولاية ") + outside_text::isolated(*champion.wilayaName));
+    wilaya->setWordWrap(true);
     v->addWidget(wilaya);
   }
   auto* tournament = outsideLabel(12, 500, TazraPalette::mutedSand, inside);
