@@ -53,10 +53,13 @@ QByteArray contentType(const QString& path) {
                                                                     : "application/octet-stream";
 }
 
+// Answers are not cached unless `extra` says otherwise.
 QByteArray statusHead(int status, qint64 length, const QByteArray& extra = {}) {
   return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
-         "\r\nContent-Length: " + QByteArray::number(length) + "\r\nCache-Control: no-store\r\n" + extra +
-         "Connection: close\r\n\r\n";
+         "\r\nContent-Length: " + QByteArray::number(length) + "\r\n" +
+         (extra.contains("Cache-Control:") ? QByteArray()
+                                           : QByteArrayLiteral("Cache-Control: no-store\r\n")) +
+         extra + "Connection: close\r\n\r\n";
 }
 
 qint64 pendingBytes(QTcpSocket* s) {
@@ -177,8 +180,7 @@ void answerBody(QTcpSocket* socket, int status, const QByteArray& type, const QB
 }
 
 void answerHttp(QTcpSocket* socket, const HttpHead& head, const QString& downloadsDir) {
-  const bool get = head.method == "GET";
-  if (!get && head.method != "HEAD") {
+  if (head.method != "GET" && head.method != "HEAD") {
     answerStatus(socket, 405);
     return;
   }
@@ -187,14 +189,19 @@ void answerHttp(QTcpSocket* socket, const HttpHead& head, const QString& downloa
     answerStatus(socket, 404);
     return;
   }
+  answerFile(socket, head, path, contentType(path));
+}
+
+void answerFile(QTcpSocket* socket, const HttpHead& head, const QString& path, const QByteArray& type,
+                const QByteArray& extraHeaders) {
   auto* stream = new FileStream(socket, path);
   if (!stream->open()) {
     delete stream;
     answerStatus(socket, 404);
     return;
   }
-  socket->write(statusHead(200, stream->size(), "Content-Type: " + contentType(path) + "\r\n"));
-  if (!get) {
+  socket->write(statusHead(200, stream->size(), "Content-Type: " + type + "\r\n" + extraHeaders));
+  if (head.method != "GET") {
     delete stream;
     socket->disconnectFromHost();
     return;

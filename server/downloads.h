@@ -32,6 +32,9 @@ QString downloadPath(const QString& dir, const QByteArray& target);
 // Answers the request on `socket` (its head already read) and closes the connection once the answer is
 // written. Large files go out in chunks as the peer takes them.
 void answerHttp(QTcpSocket* socket, const HttpHead& head, const QString& downloadsDir);
+// Answers GET or HEAD with the file at `path` (404 when it cannot be opened), streamed like a download.
+void answerFile(QTcpSocket* socket, const HttpHead& head, const QString& path, const QByteArray& type,
+                const QByteArray& extraHeaders = {});
 // A whole answer held in memory (a JSON reply, a page file); closes the connection once written.
 // `extraHeaders` are complete lines, each ending in "\r\n". Without `withBody` (HEAD) only the head goes.
 void answerBody(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body,

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "center/center_admin.h"
 #include "database.h"
 #include "economy/ledger.h"
 #include "player_store.h"
@@ -52,11 +53,15 @@ int checkLedger(const ServerConfig& cfg) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
+  if (args.contains("--center")) {
+    QTextStream out(stdout), err(stderr);
+    return center::runAdmin(args, out, err);
+  }
   if (args.contains("--help") || args.contains("-h")) {
     QTextStream(stdout) << ServerConfig::usage();
     return 0;
   }
-  // An operator command rather than a setting: it runs on the database and exits without listening.
+  // Operator commands rather than settings: they run on the database and exit without listening.
   QString resetGenderOf;
   if (const int ri = args.indexOf("--reset-gender"); ri >= 0) {
     if (ri + 1 >= args.size()) {

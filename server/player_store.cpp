@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <cmath>
 
+#include "center/center_service.h"
 #include "economy/ledger.h"
 #include "economy/missions.h"
 #include "economy/ownership.h"
@@ -296,7 +297,8 @@ std::optional<std::array<MatchOutcome, 2>> PlayerStore::recordMatch(const MatchR
     if (!played) continue;
     // Only a ranked game left for good (the grace period ran out) is a leave; a resignation is a loss.
     const int scored = moveRank && r.reason == "disconnect" && o.outcome < 0 ? rank::kLeft : o.outcome;
-    o.award = rank::matchAward(scored, moveRank);
+    // A live event (a double-baraa weekend, say) multiplies the award.
+    o.award = rank::matchAward(scored, moveRank) * center::multiplierAt(nowMs);
     p->games += 1;
     if (o.outcome > 0) {
       p->wins += 1;

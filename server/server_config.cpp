@@ -43,6 +43,8 @@ QString ServerConfig::usage() {
       "                    [--code-ttl-ms N] [--verify-ttl-ms N] [--code-gap-ms N]\n"
       "       tazra_server --reset-gender PUBLIC_ID [--config FILE] [--db ...] [--data-dir DIR]\n"
       "       tazra_server --check-ledger [--config FILE] [--db ...] [--data-dir DIR]\n"
+      "       tazra_server --center list|add|update|remove|broadcast ... [--config FILE] [--db ...]\n"
+      "                    [--data-dir DIR]   (--center --help for its options)\n"
       "The SMS gateway's key comes from \"sms-gateway-key\" in the config file or TAZRA_SMS_KEY.\n");
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "accounts/account_service.h"
+#include "center/center_service.h"
 #include "economy/economy_handler.h"
 #include "friends_handler.h"
 #include "games_handler.h"
@@ -41,6 +42,7 @@ ServerHub::ServerHub(ServerConfig cfg, QObject* parent) : QObject(parent), _cfg(
 }
 
 ServerHub::~ServerHub() {
+  _center.reset();
   // Games hold timers that call back into the hub; they go first.
   _economy.reset();
   _games.reset();
@@ -118,6 +120,7 @@ bool ServerHub::start(QString* error) {
   connect(_server, &QWebSocketServer::newConnection, this, &ServerHub::_onNewConnection);
   _front = new TlsFront(ssl, _cfg.downloadsDir, _cfg.headTimeoutMs, this);
   connect(_front, &TlsFront::upgradeRequested, _server, &QWebSocketServer::handleConnection);
+  _front->setCenterDataDir(_cfg.dataDir);
   _front->setAuthHandler(
       [this](const QString& op, const QByteArray& body, const QString& peer, TlsFront::Answer answer) {
         _accounts->handle(op, body, peer, std::move(answer));
@@ -126,6 +129,8 @@ bool ServerHub::start(QString* error) {
     *error = "cannot listen: " + _front->errorString();
     return false;
   }
+  // After listening: picture addresses name the port.
+  _center = std::make_unique<center::CenterService>(*this);
   return true;
 }
 

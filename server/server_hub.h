@@ -18,6 +18,9 @@
 
 class QWebSocketServer;
 class TlsFront;
+namespace center {
+class CenterService;
+}
 class QWebSocket;
 class PlayersHandler;
 class MatchmakingHandler;
@@ -51,6 +54,7 @@ class ServerHub : public QObject {
   // Sends to the player's current connection; false when the player is offline.
   bool sendTo(const QString& publicId, const QJsonObject& msg);
   Client* online(const QString& publicId) const { return _online.value(publicId, nullptr); }
+  QStringList onlineIds() const { return _online.keys(); }
   // The connection with this serial while it is open, else null.
   Client* connection(quint64 serial) const { return _bySerial.value(serial, nullptr); }
   // Makes `c` the player's connection, closing an older one. False when it already was.
@@ -100,6 +104,7 @@ class ServerHub : public QObject {
   std::unique_ptr<GamesHandler> _games;
   std::unique_ptr<FriendsHandler> _friends;
   std::unique_ptr<LeaderboardHandler> _leaderboard;
+  std::unique_ptr<center::CenterService> _center;
   std::unique_ptr<MissionsHandler> _missions;
   std::unique_ptr<AccountService> _accounts;
   std::unique_ptr<EconomyHandler> _economy;

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "accounts/signin_files.h"
+#include "center/center_images.h"
 
 namespace {
 
@@ -126,6 +127,10 @@ void TlsFront::_route(QSslSocket* socket, const HttpHead& head) {
   const QString resource = signin_files::resourceFor(path);
   if (!resource.isEmpty() || path.startsWith("/tazra-signin")) {
     signin_files::answer(socket, head, resource);
+    return;
+  }
+  if (path.startsWith(center_images::kPathPrefix) && !_centerDataDir.isEmpty()) {
+    center_images::answer(socket, head, _centerDataDir);
     return;
   }
   answerHttp(socket, head, _downloadsDir);

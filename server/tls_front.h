@@ -2,7 +2,7 @@
 // The one TLS port. Each connection finishes its handshake and sends its request head here; WebSocket
 // upgrades then go on to the WebSocket server with the head still unread, every other request is answered
 // as plain HTTPS: the account service (POST /tazra-auth/<op>, with a JSON body), the sign-in page's files
-// and the downloads folder.
+// the downloads folder and the centre's pictures.
 
 #include <QJsonObject>
 #include <QSslConfiguration>
@@ -32,6 +32,8 @@ class TlsFront : public QTcpServer {
   using AuthHandler =
       std::function<void(const QString& op, const QByteArray& body, const QString& peer, Answer answer)>;
   void setAuthHandler(AuthHandler handler) { _auth = std::move(handler); }
+  // The data folder whose centre pictures are served under "/center/"; empty serves none.
+  void setCenterDataDir(QString dataDir) { _centerDataDir = std::move(dataDir); }
 
  signals:
   // A WebSocket upgrade request, unread, ready for QWebSocketServer::handleConnection.
@@ -51,4 +53,5 @@ class TlsFront : public QTcpServer {
   QString _downloadsDir;
   int _headTimeoutMs;
   AuthHandler _auth;
+  QString _centerDataDir;
 };

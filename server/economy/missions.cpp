@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "center/center_service.h"
 #include "database.h"
 #include "economy/ledger.h"
 
@@ -137,6 +138,7 @@ std::optional<Claim> claim(Database& db, const QString& publicId, const QString&
   const auto list = status(db, publicId, nowMs);
   if (!list) return std::nullopt;
   Claim c;
+  const int boost = center::multiplierAt(nowMs);
   bool unfinished = false;
   for (const Status& s : *list) {
     if (!all && s.mission->id != missionId) continue;
@@ -152,11 +154,13 @@ std::optional<Claim> claim(Database& db, const QString& publicId, const QString&
       return std::nullopt;
     if (ins.numRowsAffected() != 1) continue;  // claimed meanwhile
     const QString ref = s.mission->id + ':' + s.period.key;
+    // A live event multiplies the baraa; oud, the bought currency, stays as listed.
+    const qint64 baraa = s.mission->baraa * boost;
     for (const auto& [currency, amount] :
-         {std::pair{ledger::kBaraa, s.mission->baraa}, std::pair{ledger::kOud, s.mission->oud}})
+         {std::pair{ledger::kBaraa, baraa}, std::pair{ledger::kOud, s.mission->oud}})
       if (ledger::book(db, publicId, currency, amount, "mission", ref, nowMs) != ledger::Booked::ok)
         return std::nullopt;
-    c.baraa += s.mission->baraa;
+    c.baraa += baraa;
     c.oud += s.mission->oud;
     c.count += 1;
   }
