@@ -12,6 +12,7 @@
 #include "leaderboard_handler.h"
 #include "player_store.h"
 #include "server_hub.h"
+#include "tournaments/hall.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ QJsonObject PlayersHandler::profile(const QString& publicId) {
   auto p = _hub.players().load(publicId);
   if (!p) return {};
   PlayerStore& store = _hub.players();
-  QJsonObject honors{{"tournamentTitles", 0}, {"nationalChampion", false}, {"stateChampion", false}};
+  QJsonObject honors = _hub.hall().honors(publicId);
   if (const QString wn = LeaderboardHandler::wilayaName(p->pub.wilaya); !wn.isEmpty())
     honors["wilayaName"] = wn;
   QJsonObject msg{{"type", "profile"},
@@ -220,8 +221,8 @@ void PlayersHandler::_notifications(Client* c) {
 }
 
 void PlayersHandler::notify(const QString& publicId, const QString& kind, const QString& title,
-                            const QString& body) {
-  auto n = _hub.social().notify(publicId, kind, title, body, ServerHub::now());
+                            const QString& body, const QString& action) {
+  auto n = _hub.social().notify(publicId, kind, title, body, ServerHub::now(), action);
   if (!n) return;
   n->insert("type", "notification");
   _hub.sendTo(publicId, *n);

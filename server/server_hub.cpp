@@ -20,6 +20,9 @@
 #include "missions_handler.h"
 #include "players_handler.h"
 #include "tls_front.h"
+#include "tournaments/hall.h"
+#include "tournaments/schedule.h"
+#include "tournaments/tournament_service.h"
 
 namespace {
 
@@ -44,6 +47,8 @@ ServerHub::ServerHub(ServerConfig cfg, QObject* parent) : QObject(parent), _cfg(
 ServerHub::~ServerHub() {
   _center.reset();
   // Games hold timers that call back into the hub; they go first.
+  if (_games) _games->onTournamentGame({});
+  _tournaments.reset();  // waits for a password hash still running
   _economy.reset();
   _games.reset();
   _matchmaking.reset();
@@ -109,6 +114,14 @@ bool ServerHub::start(QString* error) {
   _leaderboard = std::make_unique<LeaderboardHandler>(*this);
   _missions = std::make_unique<MissionsHandler>(*this);
   _accounts = std::make_unique<AccountService>(*_db, *_players, _cfg);
+  _hall = std::make_unique<HallOfFame>(*this);
+  _tournaments = std::make_unique<TournamentService>(*this);
+  _games->onTournamentGame(
+      [this](qint64 matchId, const MatchResult& r) { _tournaments->gameFinished(matchId, r); });
+  if (_cfg.scheduleTournaments) {
+    _scheduler = std::make_unique<TournamentScheduler>(*_db);
+    _scheduler->start();
+  }
 
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
   ssl.setLocalCertificateChain(chain);

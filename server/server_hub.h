@@ -30,6 +30,9 @@ class LeaderboardHandler;
 class MissionsHandler;
 class AccountService;
 class EconomyHandler;
+class HallOfFame;
+class TournamentScheduler;
+class TournamentService;
 
 class ServerHub : public QObject {
   Q_OBJECT
@@ -75,6 +78,8 @@ class ServerHub : public QObject {
   GamesHandler& games() { return *_games; }
   FriendsHandler& friends() { return *_friends; }
   MissionsHandler& missions() { return *_missions; }
+  HallOfFame& hall() { return *_hall; }
+  TournamentService& tournaments() { return *_tournaments; }
   // The server's time, epoch ms: the real time plus the configured clock offset. Days, weeks, seasons and
   // rewards follow it. A process runs one hub at a time (tests start them one after another), so the offset
   // is process-wide, set when a hub is made.
@@ -108,6 +113,9 @@ class ServerHub : public QObject {
   std::unique_ptr<MissionsHandler> _missions;
   std::unique_ptr<AccountService> _accounts;
   std::unique_ptr<EconomyHandler> _economy;
+  std::unique_ptr<HallOfFame> _hall;
+  std::unique_ptr<TournamentScheduler> _scheduler;  // only when the server schedules tournaments
+  std::unique_ptr<TournamentService> _tournaments;
   QTimer _seasonTimer;
   QTimer _pingTimer;
   quint64 _nextSerial = 0;
