@@ -14,6 +14,8 @@
 #include "screens/centre/center_cards.h"
 #include "screens/centre/center_screen.h"
 #include "screens/centre/picture_loader.h"
+#include "services/app_session.h"
+#include "services/identity_service.h"
 #include "services/online_service.h"
 #include "theme.h"
 
@@ -65,6 +67,19 @@ QByteArray pngBytes(const QSize& size, const QColor& color) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes;
+}
+
+// Runs the server's operator command for the centre on `server`'s database and files; empty when it
+// worked, else what it printed.
+QString centreCommand(const online_test::RealServer& server, const QStringList& command) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(online_test::serverBinary(), QStringList{"--db", "sqlite:" + server.dbPath(), "--data-dir",
+                                                   QFileInfo(server.dbPath()).path(), "--center"} +
+                                           command);
+  if (!p.waitForFinished(30000)) return QStringLiteral("the command did not finish");
+  const QString out = QString::fromUtf8(p.readAll());
+  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : out;
 }
 
 // A one-file HTTPS server on loopback: "/center/<name>" answers the picture, anything else 404.
@@ -438,6 +453,59 @@ class TstCentreScreen : public QObject {
     const QImage banner = carousel->grab().toImage();
     const QColor top(banner.pixel(banner.width() / 2, 20));
     QVERIFY2(top.red() > 200 && top.green() < 60, qPrintable(top.name()));
+  }
+
+  // The whole way: an operator publishes a news item and a banner with a picture on the real server, the
+  // screen asks for the centre over the game's connection and fetches the picture from the server's
+  // HTTPS port with the connection's trust.
+  void picturesFromTheRealServer() {
+    QTemporaryDir dir;
+    const PreferenceStore store = PreferenceStore::file(dir.filePath("player.ini"));
+    PreferenceStore::setShared(PreferenceStore::file(dir.filePath("shared.ini")));
+    online_test::RealServer server(_tls, {"--center-poll-ms", "50"});
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QFile png(dir.filePath("dunes.png"));
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    png.write(pngBytes(QSize(80, 40), Qt::red));
+    png.close();
+    QCOMPARE(centreCommand(
+                 server, {"add", "news", "--title", "صورة من الخادم", "--image", png.fileName(), "--pinned"}),
+             QString());
+    QCOMPARE(centreCommand(server, {"add", "banner", "--title", "عرض", "--image", png.fileName()}),
+             QString());
+
+    store.write({{prefkeys::kName, QVariant("Viewer")}, {QStringLiteral("tazra_entered"), QVariant(true)}});
+    AppSession session{IdentityService(store)};
+    session.online().setServerHost(server.host());
+    session.online().addCaCertificates({_tls.cert});
+    session.setReconnectDelays(600000, 600000);
+    bool started = false;
+    session.start([&] { started = true; });
+    QVERIFY(QTest::qWaitFor([&] { return started && session.online().isConnected(); }, kWait));
+
+    // The server picks new items up on its next poll: reopening the screen asks again.
+    std::unique_ptr<CenterScreen> screen;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          screen = std::make_unique<CenterScreen>(&session.online());
+          screen->resize(480, 1200);
+          screen->show();
+          return QTest::qWaitFor([&] { return screen->snapshot().has_value(); }, 2000) &&
+                 screen->snapshot()->news.size() == 1 && screen->snapshot()->banners.size() == 1;
+        },
+        kWait));
+    const QString url = screen->snapshot()->news.at(0).imageUrl.value_or(QString());
+    QVERIFY2(url.startsWith("https://127.0.0.1:") && url.contains("/center/") && url.endsWith(".png"),
+             qPrintable(url));
+    QCOMPARE(screen->snapshot()->banners.at(0).imageUrl, url);
+    QVERIFY(QTest::qWaitFor([&] { return screen->pictures()->request(url) != PictureLoader::State::loading; },
+                            kWait));
+    QCOMPARE(screen->pictures()->request(url), PictureLoader::State::ready);
+    QCOMPARE(screen->pictures()->image(url).size(), QSize(80, 40));
+    QWidget* picture = screen->findChild<QWidget*>("newsPicture");
+    QVERIFY(picture && !picture->isHidden());
+    const QImage shown = picture->grab().toImage();
+    QCOMPARE(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::red));
   }
 };
 

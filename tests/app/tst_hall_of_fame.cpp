@@ -7,7 +7,11 @@
 
 #include "elements/outside_text.h"
 #include "models/hall_of_fame.h"
+#include "online_test_support.h"
 #include "screens/hall/hall_of_fame_screen.h"
+#include "server_db_support.h"
+#include "services/app_session.h"
+#include "services/identity_service.h"
 #include "theme.h"
 
 namespace {
@@ -253,6 +257,59 @@ class TstHallOfFame : public QObject {
     QCOMPARE(screen.hall()->recent.at(0).championName, QStringLiteral("سالم"));
     QCoreApplication::processEvents();
     QCOMPARE(shownParts(screen).size(), 5);
+  }
+
+  // The hall as the real server compiles it from finished tournaments: a player's two titles, one of them a
+  // wilaya's qualifier, reach the screen over the game's connection.
+  void fromTheRealServer() {
+    QTemporaryDir dir;
+    online_test::TlsFixture tls;
+    QVERIFY(tls.make());
+    PreferenceStore::setShared(PreferenceStore::file(dir.filePath("shared.ini")));
+    const PreferenceStore store = PreferenceStore::file(dir.filePath("player.ini"));
+    store.write({{prefkeys::kName, QVariant("Champion")}, {QStringLiteral("tazra_entered"), QVariant(true)}});
+    online_test::RealServer server(tls);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    const auto session = [&] {
+      auto s = std::make_unique<AppSession>(IdentityService(store));
+      s->online().setServerHost(server.host());
+      s->online().addCaCertificates({tls.cert});
+      s->setReconnectDelays(600000, 600000);
+      bool started = false;
+      s->start([&] { started = true; });
+      const bool ok = QTest::qWaitFor([&] { return started && !s->profile().publicId().isEmpty(); }, 15000);
+      return ok ? std::move(s) : nullptr;
+    };
+    QString publicId;
+    {
+      auto first = session();
+      QVERIFY(first);
+      publicId = first->profile().publicId();
+      // A new server's hall is empty.
+      HallOfFameScreen screen(&first->online());
+      QVERIFY(QTest::qWaitFor([&] { return screen.hall().has_value(); }, 15000));
+      QVERIFY(screen.hall()->isEmpty());
+    }
+    const quint16 port = server.port();
+    server.stop();
+    const QString insert = QStringLiteral(
+        "INSERT INTO tournaments (name, kind, status, capacity, starts_at, finished_at, champion, wilaya,"
+        " created_at) VALUES ('%1', '%2', 'finished', 16, 1000, %3, '%4', '%5', 1000)");
+    QCOMPARE(runSql(server.dbPath(), {insert.arg("بطولة الأسبوع", "weekly", "2000", publicId, ""),
+                                      insert.arg("تصفيات ولاية أدرار", "state", "3000", publicId, "adr")}),
+             QString());
+    QVERIFY2(server.start(port), qPrintable(server.error()));
+    auto second = session();
+    QVERIFY(second);
+    HallOfFameScreen screen(&second->online());
+    screen.resize(460, 900);
+    screen.show();
+    QVERIFY(QTest::qWaitFor([&] { return screen.hall().has_value(); }, 15000));
+    QCoreApplication::processEvents();
+    QCOMPARE(shownParts(screen), (QStringList{"hallTop", "hallStates", "hallRecent"}));
+    QCOMPARE(rowsOf(screen, "hallTop"), QStringList{"🥇|Champion|2 لقب"});
+    QCOMPARE(rowsOf(screen, "hallRecent"),
+             (QStringList{"🏳|Champion|تصفيات ولاية أدرار", "⚔|Champion|بطولة الأسبوع"}));
   }
 };
 
