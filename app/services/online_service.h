@@ -39,6 +39,9 @@ class OnlineService : public QObject {
   void setServerHost(const QString& host) { _host = host; }
   // Certificates trusted besides the system's (the build's extra CA is already among them).
   void addCaCertificates(const QList<QSslCertificate>& certs) { _extraCas += certs; }
+  // The certificates trusted beside the system's (the build's own and those added), for the other HTTPS
+  // requests to the same server.
+  QList<QSslCertificate> extraCaCertificates() const { return _extraCas; }
   // 25 seconds; tests shorten it.
   void setPingInterval(int ms);
   bool isPinging() const { return _ping.isActive(); }

@@ -18,8 +18,10 @@
 #include "navigator.h"
 #include "online_play_support.h"
 #include "progress_ring.h"
+#include "screens/centre/center_screen.h"
 #include "screens/common/coming_soon.h"
 #include "screens/game/resign_dialog.h"
+#include "screens/hall/hall_of_fame_screen.h"
 #include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/lobby_menu_button.h"
 #include "screens/lobby/lobby_screen.h"
@@ -430,9 +432,11 @@ class TstMissionsScreen : public QObject {
     QVERIFY(qobject_cast<TournamentsListScreen*>(app.navigator()->current()));
     app.navigator()->pop();
     click(hub->findChild<LobbyMenuButton*>("hubHallOfFame"));
-    QCOMPARE(app.messenger()->currentText(), comingSoonText(QStringLiteral("قاعة المشاهير")));
+    QVERIFY(qobject_cast<HallOfFameScreen*>(app.navigator()->current()));
+    app.navigator()->pop();
     click(hub->findChild<LobbyMenuButton*>("hubCentre"));
-    QCOMPARE(app.messenger()->currentText(), comingSoonText(QStringLiteral("مركز تازرا")));
+    QVERIFY(qobject_cast<CenterScreen*>(app.navigator()->current()));
+    app.navigator()->pop();
     QCOMPARE(app.navigator()->current(), hub);
     click(hub->findChild<LobbyMenuButton*>("hubWeeklyMissions"));
     auto* missions = qobject_cast<MissionsScreen*>(app.navigator()->current());

@@ -12,6 +12,8 @@
 #include "messenger.h"
 #include "models/app_notification.h"
 #include "models/update_info.h"
+#include "screens/centre/banner_carousel.h"
+#include "screens/centre/center_screen.h"
 #include "screens/friends/confirm_dialog.h"
 #include "screens/friends/friends_screen.h"
 #include "screens/game/friend_badge.h"
@@ -21,6 +23,7 @@
 #include "screens/game/online_overlays.h"
 #include "screens/game/player_bar.h"
 #include "screens/game/turn_indicator.h"
+#include "screens/hall/hall_of_fame_screen.h"
 #include "screens/home/challenge_dialog.h"
 #include "screens/home/live_panels.h"
 #include "screens/leaderboard/leaderboard_screen.h"
@@ -514,6 +517,48 @@ class TstOutsideText : public QObject {
     QCOMPARE(hostile::labelsFault(d, kParagraphChars, true), QString());
     QVERIFY(d.text().endsWith(QStringLiteral("\nالجائزة: 1000 بعرة • 10 عود")));
     QVERIFY(!home.grab().isNull());
+  }
+
+  // Every text of the hall comes from the server: names of players, tournaments and wilayas.
+  void hallOfFame_data() { hostile::addRows(); }
+  void hallOfFame() {
+    QFETCH(QString, text);
+    const QJsonObject entry{
+        {"name", text}, {"kind", "national"}, {"championName", text}, {"wilayaName", text}};
+    HallOfFameScreen screen(nullptr);
+    screen.handleMessage(QJsonObject{{"type", "hall"},
+                                     {"nationalChampion", entry},
+                                     {"topChampions", QJsonArray{QJsonObject{{"name", text}, {"titles", 3}}}},
+                                     {"stateChampions", QJsonArray{entry}},
+                                     {"pastNationals", QJsonArray{entry}},
+                                     {"recent", QJsonArray{entry}}});
+    QVERIFY(screen.hall() && !screen.hall()->isEmpty());
+    QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
+    QVERIFY(screen.minimumSizeHint().width() <= kMaxMinimumWidth);
+    screen.resize(360, 640);
+    QVERIFY(!screen.grab().isNull());
+  }
+
+  // Banners, events and news: titles and bodies from the server, the banner's title painted.
+  void centre_data() { hostile::addRows(); }
+  void centre() {
+    QFETCH(QString, text);
+    const QJsonObject item{{"title", text}, {"body", text}, {"kind", text}, {"pinned", true}};
+    QJsonObject event = item;
+    event.insert("multiplier", 2);
+    event.insert("endsAt", qint64(4102444800000));
+    CenterScreen screen(nullptr);
+    screen.handleMessage(QJsonObject{{"type", "center"},
+                                     {"banners", QJsonArray{item, item}},
+                                     {"events", QJsonArray{event}},
+                                     {"news", QJsonArray{item}}});
+    QVERIFY(screen.snapshot() && !screen.snapshot()->isEmpty());
+    // Bodies wrap and keep the server's line breaks.
+    QCOMPARE(hostile::labelsFault(screen, kParagraphChars, true), QString());
+    QVERIFY(screen.minimumSizeHint().width() <= kMaxMinimumWidth);
+    screen.resize(360, 640);
+    QVERIFY(!screen.grab().isNull());
+    QVERIFY(screen.findChild<BannerCarousel*>()->height() < kMaxHeight);
   }
 };
 

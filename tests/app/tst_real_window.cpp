@@ -28,6 +28,9 @@
 #include "screens/about/about_screen.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/welcome_screen.h"
+#include "screens/centre/banner_carousel.h"
+#include "screens/centre/center_cards.h"
+#include "screens/centre/center_screen.h"
 #include "screens/friends/friends_screen.h"
 #include "screens/game/ai_level_screen.h"
 #include "screens/game/game_controls.h"
@@ -37,6 +40,7 @@
 #include "screens/game/online_fx/gift_burst.h"
 #include "screens/game/online_fx/oud_gift_dialog.h"
 #include "screens/game/online_game_screen.h"
+#include "screens/hall/hall_of_fame_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/play_tile.h"
 #include "screens/leaderboard/leaderboard_screen.h"
@@ -85,7 +89,9 @@ enum class Screen {
   missions,
   competitions,
   tournamentsList,
-  createTournament
+  createTournament,
+  hall,
+  centre
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -315,6 +321,56 @@ class TstRealWindow : public QObject {
         if (screen == Screen::missions) return new MissionsScreen(false, _session.get());
         return new TournamentsScreen(_session.get());
       }
+      case Screen::hall: {
+        // Every section, with a name and a tournament too long for their rows.
+        const auto entry = [](const QString& name, const char* kind, const QString& champion,
+                              const QString& wilaya) {
+          return QJsonObject{
+              {"name", name}, {"kind", kind}, {"championName", champion}, {"wilayaName", wilaya}};
+        };
+        auto* hall = new HallOfFameScreen(nullptr);
+        hall->handleMessage(QJsonObject{
+            {"type", "hall"},
+            {"nationalChampion", entry("بطولة موريتانيا", "national", "سيدي محمد", "نواكشوط الغربية")},
+            {"topChampions",
+             QJsonArray{QJsonObject{{"name", "الشيخ ولد عبد الله ولد محمد الأمين ولد سيدي"}, {"titles", 12}},
+                        QJsonObject{{"name", "مريم"}, {"titles", 9}},
+                        QJsonObject{{"name", "Fatimetou"}, {"titles", 3}},
+                        QJsonObject{{"name", "سالم"}, {"titles", 1}}}},
+            {"stateChampions", QJsonArray{entry("تصفيات ولاية أدرار", "state", "أحمد", "أدرار")}},
+            {"pastNationals", QJsonArray{entry("بطولة موريتانيا", "national", "خديجة", "")}},
+            {"recent",
+             QJsonArray{entry("كأس أصدقاء الحي — نسخة الشتاء الطويلة جداً جداً", "player", "عائشة", ""),
+                        entry("بطولة الأسبوع", "weekly", "سالم", "")}}});
+        return hall;
+      }
+      case Screen::centre: {
+        // Three banners, a live event with a multiplier and an upcoming one, news with a pin.
+        auto* centre = new CenterScreen(nullptr);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        centre->handleMessage(QJsonObject{
+            {"type", "center"},
+            {"banners",
+             QJsonArray{QJsonObject{{"title", "بطولة موريتانيا — سجّل الآن قبل أن تمتلئ المقاعد"}},
+                        QJsonObject{{"title", "بعرة مضاعفة"}}, QJsonObject{{"title", "إطار الجمل"}}}},
+            {"events", QJsonArray{QJsonObject{{"title", "بعرة مضاعفة طوال عطلة نهاية الأسبوع كلها"},
+                                              {"body", "كل فوز في المباريات يمنحك ضعف البعرة."},
+                                              {"kind", "double_baraa"},
+                                              {"multiplier", 10},
+                                              {"startsAt", now - 60'000},
+                                              {"endsAt", now + 200'000'000}},
+                                  QJsonObject{{"title", "ليالي رمضان"},
+                                              {"kind", "ramadan"},
+                                              {"startsAt", now + 4'000'000},
+                                              {"endsAt", now + 900'000'000}}}},
+            {"news",
+             QJsonArray{QJsonObject{{"title", "انطلاق موسم البطولات"},
+                                    {"body", "بطولة أسبوعية كل جمعة، وبطولة موريتانيا كل أربعة أسابيع."},
+                                    {"kind", "maintenance"},
+                                    {"pinned", true}},
+                        QJsonObject{{"title", "تحديث 1.4"}, {"kind", "update"}}}}});
+        return centre;
+      }
       case Screen::aiLevel:
         break;
     }
@@ -504,6 +560,9 @@ class TstRealWindow : public QObject {
     QTest::newRow("hub row") << Screen::competitions << wide << QStringLiteral("قاعة المشاهير");
     QTest::newRow("hub row, phone") << Screen::competitions << QSize(480, 860)
                                     << QStringLiteral("المهام اليومية • 1 جاهزة");
+    QTest::newRow("hall section heading") << Screen::hall << wide << QStringLiteral("👑 أكثر اللاعبين تتويجاً");
+    QTest::newRow("centre heading, phone")
+        << Screen::centre << QSize(480, 860) << QStringLiteral("الفعاليات");
     QTest::newRow("lobby menu subtitle")
         << Screen::lobbyMenu << QSize(480, 860) << QStringLiteral("أعلى اللاعبين تصنيفاً ورتبتك");
     QTest::newRow("tournament card name") << Screen::tournamentsList << wide << QStringLiteral("كأس الواحة");
@@ -558,6 +617,10 @@ class TstRealWindow : public QObject {
     QTest::newRow("tournaments, phone") << Screen::tournamentsList << QSize(480, 860);
     QTest::newRow("create tournament") << Screen::createTournament << QSize(1280, 720);
     QTest::newRow("create tournament, phone") << Screen::createTournament << QSize(480, 860);
+    QTest::newRow("hall") << Screen::hall << QSize(1280, 720);
+    QTest::newRow("hall, phone") << Screen::hall << QSize(480, 860);
+    QTest::newRow("centre") << Screen::centre << QSize(1280, 720);
+    QTest::newRow("centre, phone") << Screen::centre << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -624,7 +687,9 @@ class TstRealWindow : public QObject {
                                                         {"missions", Screen::missions},
                                                         {"competitions", Screen::competitions},
                                                         {"tournaments", Screen::tournamentsList},
-                                                        {"create tournament", Screen::createTournament}};
+                                                        {"create tournament", Screen::createTournament},
+                                                        {"hall", Screen::hall},
+                                                        {"centre", Screen::centre}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)
@@ -650,6 +715,8 @@ class TstRealWindow : public QObject {
     for (auto* w : app->findChildren<ControlTile*>()) parts << w;
     for (auto* w : app->findChildren<StoreCard*>()) parts << w;
     for (auto* w : app->findChildren<GiftBar*>()) parts << w;
+    for (auto* w : app->findChildren<BannerCarousel*>()) parts << w;
+    for (auto* w : app->findChildren<CenterPanel*>()) parts << w;
     for (auto* w : app->findChildren<OudGiftDialog*>()) parts << w->findChild<QWidget*>();
     for (QWidget* w : parts) {
       if (!w->isVisibleTo(app.get())) continue;

@@ -10,8 +10,9 @@
 #include "elements/scroll_page.h"
 #include "messenger.h"
 #include "navigator.h"
-#include "screens/common/coming_soon.h"
+#include "screens/centre/center_screen.h"
 #include "screens/common/profile_notice.h"
+#include "screens/hall/hall_of_fame_screen.h"
 #include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/lobby/lobby_menu_button.h"
 #include "screens/missions/mission_card.h"
@@ -122,14 +123,12 @@ void TournamentsScreen::openTournaments() {
   openTournamentsListScreen(this, _session);
 }
 
-// The hall of fame and the centre come with their own screens; until then they say so.
-
 void TournamentsScreen::openHallOfFame() {
-  showComingSoon(this, QStringLiteral("قاعة المشاهير"));
+  openHallOfFameScreen(this, _session);
 }
 
 void TournamentsScreen::openCentre() {
-  showComingSoon(this, QStringLiteral("مركز تازرا"));
+  openCenterScreen(this, _session);
 }
 
 void TournamentsScreen::openMissions(bool weekly) {
