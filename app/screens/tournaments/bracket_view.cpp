@@ -88,11 +88,6 @@ void stacked(const Section& s, int width, double top, BracketView::Layout* out) 
   out->height = int(std::ceil(y));
 }
 
-QString isolatedName(const QString& name, const QFontMetricsF& fm, double width) {
-  const QString clean = outside_text::cleaned(name, outside_text::kNameChars);
-  return QChar(0x2068) + fm.elidedText(clean, Qt::ElideRight, width) + QChar(0x2069);
-}
-
 }  // namespace
 
 BracketView::BracketView(QWidget* parent) : QWidget(parent) {
@@ -215,8 +210,9 @@ void BracketView::_paintMatch(QPainter* p, const QRectF& box, const TournamentMa
     const QFontMetricsF fm(font);
     const QString trophy = s.winner ? QStringLiteral(" 🏆") : QString();
     const double room = line.width() - fm.horizontalAdvance(trophy);
-    const QString text =
-        (s.outside ? isolatedName(s.text, fm, room) : fm.elidedText(s.text, Qt::ElideRight, room)) + trophy;
+    const QString text = (s.outside ? bracket_sections::shownName(s.text, fm, room)
+                                    : fm.elidedText(s.text, Qt::ElideRight, room)) +
+                         trophy;
     p->setFont(font);
     p->setPen(s.winner    ? argb(TazraPalette::lightGold)
               : s.waiting ? withOpacity(TazraPalette::mutedSand, 0.7)

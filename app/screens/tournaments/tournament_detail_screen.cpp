@@ -199,6 +199,7 @@ void TournamentDetailScreen::_rebuild() {
         auto* b = new GoldButton(
             QStringLiteral("إلغاء التسجيل"), QStringLiteral("logout"), [this] { withdraw(); }, 60, narrow);
         b->setObjectName(QStringLiteral("tournamentWithdraw"));
+        b->setAccessibleName(QStringLiteral("إلغاء التسجيل"));
         col->addWidget(b);
         break;
       }
@@ -206,6 +207,7 @@ void TournamentDetailScreen::_rebuild() {
         auto* b = new GoldButton(
             joinLabel(d.tournament), QStringLiteral("how_to_reg"), [this] { pressJoin(); }, 60, narrow);
         b->setObjectName(QStringLiteral("tournamentJoin"));
+        b->setAccessibleName(joinLabel(d.tournament));
         col->addWidget(b);
         break;
       }
