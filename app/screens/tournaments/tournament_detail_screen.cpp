@@ -281,6 +281,8 @@ void TournamentDetailScreen::_rebuild() {
 }
 
 void registerTournamentDetailScreen() {
+  // Once per process; a builder put there before (a test's stand-in) stays.
+  if (tournament_nav::hasDetailBuilder()) return;
   tournament_nav::setDetailBuilder(
       [](qint64 id) -> QWidget* { return new TournamentDetailScreen(id, &AppSession::instance().online()); });
   setTournamentOpener([](QWidget* from, qint64 id) { openTournamentDetail(from, id); });
