@@ -151,7 +151,6 @@ TournamentInfoCard::TournamentInfoCard(const TournamentDetail& detail, qint64 no
   gold.setColor(QPalette::WindowText, argb(TazraPalette::lightGold));
   name->setPalette(gold);
   top->addWidget(name, 1);
-  top->addWidget(new TournamentTierBadge(_t, inner), 0, Qt::AlignTop);
   top->addWidget(new TournamentStatusChip(_t.state(), inner), 0, Qt::AlignTop);
   col->addLayout(top);
 
