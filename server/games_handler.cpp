@@ -203,6 +203,8 @@ void GamesHandler::finished(GameSession* game, const MatchResult& result) {
   } else {
     qWarning("result of game %s was not recorded", qPrintable(id));
   }
+  if (game->settings().tournamentMatch != 0 && _tournamentGame)
+    _tournamentGame(game->settings().tournamentMatch, result);
   // The session is still on the call stack; it is released once control returns to the event loop.
   QTimer::singleShot(0, &_hub, [this, id] {
     const auto g = _games.take(id);

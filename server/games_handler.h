@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "economy/live_games.h"
@@ -22,6 +23,11 @@ class GamesHandler : public LiveGames {
   // Starts a series; player 1 and 2 are drawn at random from a and b. Returns the game id.
   QString startGame(const QString& a, const QString& b, const GameSettings& settings);
   bool isPlaying(const QString& publicId) const { return _byPlayer.contains(publicId); }
+  bool hasGame(const QString& gameId) const { return !gameId.isEmpty() && _games.contains(gameId); }
+  // Told of every finished game that decides a tournament match, after its result is recorded.
+  void onTournamentGame(std::function<void(qint64 matchId, const MatchResult&)> hook) {
+    _tournamentGame = std::move(hook);
+  }
   int liveGames() const { return int(_games.size()); }
 
   // A player's new avatar was checked (or refused: both empty); the live game of the player shows it to
@@ -54,4 +60,5 @@ class GamesHandler : public LiveGames {
   QHash<QString, std::shared_ptr<GameSession>> _games;
   QHash<QString, QString> _byPlayer;  // public id -> game id
   quint64 _started = 0;               // games started so far, to list the newest first
+  std::function<void(qint64, const MatchResult&)> _tournamentGame;
 };

@@ -220,8 +220,8 @@ void PlayersHandler::_notifications(Client* c) {
 }
 
 void PlayersHandler::notify(const QString& publicId, const QString& kind, const QString& title,
-                            const QString& body) {
-  auto n = _hub.social().notify(publicId, kind, title, body, ServerHub::now());
+                            const QString& body, const QString& action) {
+  auto n = _hub.social().notify(publicId, kind, title, body, ServerHub::now(), action);
   if (!n) return;
   n->insert("type", "notification");
   _hub.sendTo(publicId, *n);

@@ -20,7 +20,8 @@ class PlayersHandler {
   // The full "profile" message of a player; an empty object when the player is unknown.
   QJsonObject profile(const QString& publicId);
   // Stores a notification and pushes it when the player is online.
-  void notify(const QString& publicId, const QString& kind, const QString& title, const QString& body);
+  void notify(const QString& publicId, const QString& kind, const QString& title, const QString& body,
+              const QString& action = {});
 
  private:
   void _hello(Client* c, const QJsonObject& m);

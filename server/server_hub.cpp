@@ -19,6 +19,7 @@
 #include "missions_handler.h"
 #include "players_handler.h"
 #include "tls_front.h"
+#include "tournaments/tournament_service.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ ServerHub::ServerHub(ServerConfig cfg, QObject* parent) : QObject(parent), _cfg(
 
 ServerHub::~ServerHub() {
   // Games hold timers that call back into the hub; they go first.
+  if (_games) _games->onTournamentGame({});
+  _tournaments.reset();  // waits for a password hash still running
   _economy.reset();
   _games.reset();
   _matchmaking.reset();
@@ -107,6 +110,9 @@ bool ServerHub::start(QString* error) {
   _leaderboard = std::make_unique<LeaderboardHandler>(*this);
   _missions = std::make_unique<MissionsHandler>(*this);
   _accounts = std::make_unique<AccountService>(*_db, *_players, _cfg);
+  _tournaments = std::make_unique<TournamentService>(*this);
+  _games->onTournamentGame(
+      [this](qint64 matchId, const MatchResult& r) { _tournaments->gameFinished(matchId, r); });
 
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
   ssl.setLocalCertificateChain(chain);

@@ -27,6 +27,7 @@ class LeaderboardHandler;
 class MissionsHandler;
 class AccountService;
 class EconomyHandler;
+class TournamentService;
 
 class ServerHub : public QObject {
   Q_OBJECT
@@ -71,6 +72,7 @@ class ServerHub : public QObject {
   GamesHandler& games() { return *_games; }
   FriendsHandler& friends() { return *_friends; }
   MissionsHandler& missions() { return *_missions; }
+  TournamentService& tournaments() { return *_tournaments; }
   // The server's time, epoch ms: the real time plus the configured clock offset. Days, weeks, seasons and
   // rewards follow it. A process runs one hub at a time (tests start them one after another), so the offset
   // is process-wide, set when a hub is made.
@@ -103,6 +105,7 @@ class ServerHub : public QObject {
   std::unique_ptr<MissionsHandler> _missions;
   std::unique_ptr<AccountService> _accounts;
   std::unique_ptr<EconomyHandler> _economy;
+  std::unique_ptr<TournamentService> _tournaments;
   QTimer _seasonTimer;
   QTimer _pingTimer;
   quint64 _nextSerial = 0;

@@ -1,6 +1,5 @@
 // The tournament creation form: what it asks the server for from what was chosen and typed, what it
-// refuses before sending, and how it takes the server's answer. The detail screen is stood in for by a
-// plain page registered as its builder.
+// refuses before sending, and how it takes the server's answer.
 
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -12,7 +11,7 @@
 #include "navigator.h"
 #include "screens/tournaments/choice_chips.h"
 #include "screens/tournaments/create_tournament_screen.h"
-#include "screens/tournaments/tournament_nav.h"
+#include "screens/tournaments/tournament_detail_screen.h"
 #include "screens/tournaments/tournaments_list_screen.h"
 #include "services/app_session.h"
 #include "theme.h"
@@ -67,11 +66,6 @@ class TstCreateTournament : public QObject {
     QVERIFY(_dir.isValid());
     PreferenceStore::setShared(PreferenceStore::file(_dir.filePath(QStringLiteral("shared.ini"))));
     registerTazraFonts();
-    tournament_nav::setDetailBuilder([](qint64 id) {
-      auto* page = new QWidget;
-      page->setObjectName(QStringLiteral("detail_%1").arg(id));
-      return page;
-    });
   }
   void cleanup() {
     _app.reset();
@@ -240,7 +234,9 @@ class TstCreateTournament : public QObject {
     form->submit();
     feed(msg(R"({"type":"tournament_result","status":"created","id":27.9})"));
     Navigator* nav = _app->navigator();
-    QCOMPARE(nav->current()->objectName(), QStringLiteral("detail_27"));
+    auto* detail = qobject_cast<TournamentDetailScreen*>(nav->current());
+    QVERIFY(detail);
+    QCOMPARE(detail->tournamentId(), 27);
     QCOMPARE(nav->depth(), 3);
     nav->pop();
     QCOMPARE(nav->current(), _list);

@@ -28,6 +28,7 @@
 #include "screens/ranked/ranked_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/tournaments/hub_ranked_card.h"
+#include "screens/tournaments/tournaments_list_screen.h"
 #include "screens/tournaments/tournaments_screen.h"
 #include "services/app_session.h"
 #include "theme.h"
@@ -426,7 +427,8 @@ class TstMissionsScreen : public QObject {
 
     // Where the rows lead.
     click(hub->findChild<LobbyMenuButton*>("hubTournaments"));
-    QCOMPARE(app.messenger()->currentText(), comingSoonText(QStringLiteral("البطولات")));
+    QVERIFY(qobject_cast<TournamentsListScreen*>(app.navigator()->current()));
+    app.navigator()->pop();
     click(hub->findChild<LobbyMenuButton*>("hubHallOfFame"));
     QCOMPARE(app.messenger()->currentText(), comingSoonText(QStringLiteral("قاعة المشاهير")));
     click(hub->findChild<LobbyMenuButton*>("hubCentre"));

@@ -38,7 +38,9 @@
 #include "screens/spectate/spectate_watch.h"
 #include "screens/store/store_screen.h"
 #include "screens/tournaments/bracket_sections.h"
+#include "screens/tournaments/tournament_card.h"
 #include "screens/tournaments/tournament_detail_screen.h"
+#include "screens/tournaments/tournament_dialogs.h"
 #include "screens/update/update_dialog.h"
 #include "services/app_session.h"
 #include "services/identity_service.h"
@@ -516,6 +518,32 @@ class TstOutsideText : public QObject {
     UpdateDialog d(UpdateInfo{QStringLiteral("1.2.0"), text, QStringLiteral("https://127.0.0.1/x.exe"), {}},
                    &home);
     QCOMPARE(hostile::labelsFault(d, kParagraphChars, true), QString());
+    QVERIFY(!home.grab().isNull());
+  }
+
+  // A tournament's name and its champion's come from the server (and from the player who made it).
+  void tournamentCard_data() { hostile::addRows(); }
+  void tournamentCard() {
+    QFETCH(QString, text);
+    Tournament t;
+    t.name = text;
+    t.status = QStringLiteral("finished");
+    t.championName = text;
+    TournamentCard card(t, 0);
+    QCOMPARE(hostile::labelsFault(card, kLineChars), QString());
+    QVERIFY(card.minimumSizeHint().width() <= kMaxMinimumWidth);
+    card.resize(400, qMax(60, card.heightForWidth(400)));
+    QVERIFY(!card.grab().isNull());
+  }
+
+  void tournamentWonDialog_data() { hostile::addRows(); }
+  void tournamentWonDialog() {
+    QFETCH(QString, text);
+    QWidget home;
+    home.resize(800, 600);
+    TournamentWonDialog d(text, 1000, 10, &home);
+    QCOMPARE(hostile::labelsFault(d, kParagraphChars, true), QString());
+    QVERIFY(d.text().endsWith(QStringLiteral("\nالجائزة: 1000 بعرة • 10 عود")));
     QVERIFY(!home.grab().isNull());
   }
 };

@@ -51,8 +51,10 @@
 #include "screens/store/store_card.h"
 #include "screens/store/store_screen.h"
 #include "screens/tournaments/bracket_view.h"
+#include "screens/tournaments/create_tournament_screen.h"
 #include "screens/tournaments/tournament_detail_screen.h"
 #include "screens/tournaments/tournament_info_card.h"
+#include "screens/tournaments/tournaments_list_screen.h"
 #include "screens/tournaments/tournaments_screen.h"
 #include "services/sound_service.h"
 #include "theme.h"
@@ -85,9 +87,11 @@ enum class Screen {
   profileEnd,  // the profile scrolled to its last card
   missions,
   competitions,
-  tournamentSingle,  // a running 32-player single-elimination bracket
-  tournamentDouble,  // the same in double elimination
-  tournamentPrivate  // a private player-made one with a fee, seen by its owner
+  tournamentSingle,   // a running 32-player single-elimination bracket
+  tournamentDouble,   // the same in double elimination
+  tournamentPrivate,  // a private player-made one with a fee, seen by its owner
+  tournamentsList,
+  createTournament
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -261,6 +265,33 @@ class TstRealWindow : public QObject {
         return new RankedScreen(_session.get());
       case Screen::leaderboard:
         return new LeaderboardScreen(nullptr, QStringLiteral("TZ-SALEM"));
+      case Screen::tournamentsList: {
+        // Long names, every badge at once and the widest facts.
+        auto* list = new TournamentsListScreen(_session.get());
+        list->handleMessage(
+            QJsonObject{{"type", "tournaments"},
+                        {"tournaments",
+                         QJsonArray{QJsonObject{{"id", 1},
+                                                {"name", "تصفيات ولاية نواكشوط الغربية الكبرى للموسم الجديد"},
+                                                {"kind", "state"},
+                                                {"status", "registering"},
+                                                {"tier", "legendary"},
+                                                {"capacity", 32},
+                                                {"prizeBaraa", 123456},
+                                                {"prizeOud", 9999},
+                                                {"prizeItem", "frame_camel"},
+                                                {"startsAt", qint64(4102444800000)}},
+                                    QJsonObject{{"id", 2},
+                                                {"name", "كأس الواحة"},
+                                                {"status", "finished"},
+                                                {"championName", "سيدي محمد ولد عبد الله"},
+                                                {"capacity", 8},
+                                                {"entryFee", 100000},
+                                                {"feeCurrency", "oud"}}}}});
+        return list;
+      }
+      case Screen::createTournament:
+        return new CreateTournamentScreen(_session.get());
       case Screen::friends: {
         // Every section filled: a request, two players met lately, friends online and not, a blocked one.
         const RecentOpponents recent(PreferenceStore::file(_dir.filePath(QStringLiteral("recent.ini"))));
@@ -508,6 +539,9 @@ class TstRealWindow : public QObject {
     }
     for (auto* gold : root->findChildren<GoldText*>())
       if (gold->isVisible() && gold->text() == text) return inWindow(gold, QRectF(gold->rect()));
+    // Plain labels: the tournament cards' lines and the creation form's field labels.
+    for (auto* label : root->findChildren<QLabel*>())
+      if (label->isVisible() && label->text() == text) return inWindow(label, QRectF(label->rect()));
     return {};
   }
 
@@ -544,6 +578,11 @@ class TstRealWindow : public QObject {
                                     << QStringLiteral("المهام اليومية • 1 جاهزة");
     QTest::newRow("lobby menu subtitle")
         << Screen::lobbyMenu << QSize(480, 860) << QStringLiteral("أعلى اللاعبين تصنيفاً ورتبتك");
+    QTest::newRow("tournament card name") << Screen::tournamentsList << wide << QStringLiteral("كأس الواحة");
+    QTest::newRow("tournament card schedule, phone")
+        << Screen::tournamentsList << QSize(480, 860)
+        << QStringLiteral("انتهت — البطل: سيدي محمد ولد عبد الله");
+    QTest::newRow("creation form label") << Screen::createTournament << wide << QStringLiteral("اسم البطولة");
   }
   // Right to left, a label starts at the right: its ink ends at the right of its box, not the left.
   void textsHugTheRightEdge() {
@@ -589,6 +628,10 @@ class TstRealWindow : public QObject {
     QTest::newRow("competitions, phone") << Screen::competitions << QSize(480, 860);
     QTest::newRow("tournament bracket") << Screen::tournamentSingle << QSize(1280, 720);
     QTest::newRow("tournament bracket, phone") << Screen::tournamentDouble << QSize(480, 860);
+    QTest::newRow("tournaments") << Screen::tournamentsList << QSize(1280, 720);
+    QTest::newRow("tournaments, phone") << Screen::tournamentsList << QSize(480, 860);
+    QTest::newRow("create tournament") << Screen::createTournament << QSize(1280, 720);
+    QTest::newRow("create tournament, phone") << Screen::createTournament << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -656,7 +699,9 @@ class TstRealWindow : public QObject {
                                                         {"competitions", Screen::competitions},
                                                         {"tournament single", Screen::tournamentSingle},
                                                         {"tournament double", Screen::tournamentDouble},
-                                                        {"tournament private", Screen::tournamentPrivate}};
+                                                        {"tournament private", Screen::tournamentPrivate},
+                                                        {"tournaments", Screen::tournamentsList},
+                                                        {"create tournament", Screen::createTournament}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)

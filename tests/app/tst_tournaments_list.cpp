@@ -1,6 +1,6 @@
 // The tournaments list fed the messages the server sends: its cards, the empty state, a malformed list,
-// the code search with its pending flag, the champion's greeting, and the hub row that opens it. The
-// detail screen is stood in for by a plain page registered as its builder.
+// the code search with its pending flag, the champion's greeting, and the hub row that opens it; then
+// against a real tazra_server, a tournament created from the form, listed and found by its code.
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,10 +13,13 @@
 #include "home_test_support.h"
 #include "messenger.h"
 #include "navigator.h"
+#include "online_play_support.h"
+#include "screens/tournaments/choice_chips.h"
+#include "screens/tournaments/create_tournament_screen.h"
 #include "screens/tournaments/tournament_badges.h"
 #include "screens/tournaments/tournament_card.h"
+#include "screens/tournaments/tournament_detail_screen.h"
 #include "screens/tournaments/tournament_dialogs.h"
-#include "screens/tournaments/tournament_nav.h"
 #include "screens/tournaments/tournaments_list_screen.h"
 #include "screens/tournaments/tournaments_screen.h"
 #include "services/app_session.h"
@@ -67,17 +70,17 @@ class TstTournamentsList : public QObject {
   }
 
   QWidget* current() const { return _app->navigator()->current(); }
+  // The id of the detail screen in front; -1 when another page is.
+  static qint64 detailShown(QWidget* page) {
+    auto* detail = qobject_cast<TournamentDetailScreen*>(page);
+    return detail ? detail->tournamentId() : -1;
+  }
 
  private slots:
   void initTestCase() {
     QVERIFY(_dir.isValid());
     PreferenceStore::setShared(PreferenceStore::file(_dir.filePath(QStringLiteral("shared.ini"))));
     registerTazraFonts();
-    tournament_nav::setDetailBuilder([](qint64 id) {
-      auto* page = new QWidget;
-      page->setObjectName(QStringLiteral("detail_%1").arg(id));
-      return page;
-    });
   }
   void cleanup() {
     _app.reset();
@@ -191,7 +194,7 @@ class TstTournamentsList : public QObject {
     feed(list(R"({"id":41,"name":"أ"})"));
     screen->cards().first()->setFocus();
     QTest::keyClick(screen->cards().first(), Qt::Key_Return);
-    QCOMPARE(current()->objectName(), QStringLiteral("detail_41"));
+    QCOMPARE(detailShown(current()), 41);
     QVERIFY(_app->navigator()->pop());
     QCOMPARE(current(), screen);
   }
@@ -232,7 +235,7 @@ class TstTournamentsList : public QObject {
     QCOMPARE(notice(), QString());
     feed(msg(R"({"type":"tournament","tournament":{"id":12},"registered":3})"));
     QVERIFY(!screen->searchPending());
-    QCOMPARE(current()->objectName(), QStringLiteral("detail_12"));
+    QCOMPARE(detailShown(current()), 12);
     _app->navigator()->pop();
 
     screen->search(QStringLiteral("zzzzzz"));
@@ -282,6 +285,73 @@ class TstTournamentsList : public QObject {
     QVERIFY(qobject_cast<TournamentsListScreen*>(current()));
     _app->navigator()->pop();
     QCOMPARE(current(), hub);
+  }
+
+  // A player with an account makes a private tournament from the form: the server creates it, the form
+  // gives way to its detail, and back on the list the new tournament is there with its code. Another player
+  // finds it by that code typed in small letters; a wrong code and a guest's creation are refused.
+  void createAndFindOnTheRealServer() {
+    online_test::TlsFixture tls;
+    QVERIFY2(tls.make(), "openssl could not make the test certificate");
+    online_test::RealServer server(tls);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    auto owner = online_play::makePlayer(tls, server.host(),
+                                         online_play::accountStore(_dir.filePath(QStringLiteral("owner.ini")),
+                                                                   QStringLiteral("سالم"), server, tls));
+    auto guest = online_play::makePlayer(
+        tls, server.host(),
+        online_play::guestStore(_dir.filePath(QStringLiteral("guest.ini")), QStringLiteral("بدر")));
+    QVERIFY(owner && guest);
+
+    TournamentsListScreen* list = openTournamentsListScreen(owner->home, owner->session.get());
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(list->tournaments().has_value(), 15000);
+    const qsizetype before = list->tournaments()->size();
+    list->openCreate();
+    auto* form = qobject_cast<CreateTournamentScreen*>(owner->top());
+    QVERIFY(form);
+    form->nameField()->setText(QStringLiteral("كأس الاختبار"));
+    form->capacityChips()->choose(QStringLiteral("4"));
+    form->visibilityChips()->choose(QStringLiteral("private"));
+    form->passwordField()->setText(QStringLiteral("sirr"));
+    form->submit();
+    QTRY_VERIFY_WITH_TIMEOUT(detailShown(owner->top()) > 0, 15000);
+    const qint64 id = detailShown(owner->top());
+    QVERIFY(id > 0);
+    owner->nav()->pop();
+    QCOMPARE(owner->top(), list);
+    // Back on the list, it asks again and the new tournament is among the cards.
+    QTRY_COMPARE_WITH_TIMEOUT(list->tournaments()->size(), before + 1, 15000);
+    TournamentCard* made = nullptr;
+    for (TournamentCard* c : list->cards())
+      if (c->tournament().id == id) made = c;
+    QVERIFY(made);
+    const Tournament t = made->tournament();
+    QCOMPARE(t.name, QStringLiteral("كأس الاختبار"));
+    QCOMPARE(t.state(), TournamentStatus::registering);
+    QVERIFY(t.ownerId && t.isPrivate() && t.hasPassword);
+    QCOMPARE(made->factsText(), QStringLiteral("4 لاعباً"));
+    QVERIFY(t.code && t.code->size() == 6);
+
+    TournamentsListScreen* other = openTournamentsListScreen(guest->home, guest->session.get());
+    QTRY_VERIFY_WITH_TIMEOUT(other->tournaments().has_value(), 15000);
+    other->search(QStringLiteral("zzzzzz"));
+    QTRY_COMPARE_WITH_TIMEOUT(guest->app->messenger()->currentText(), QStringLiteral("لا بطولة بهذا الكود"),
+                              15000);
+    QVERIFY(!other->searchPending());
+    other->search(QStringLiteral(" ") + t.code->toLower());
+    QTRY_COMPARE_WITH_TIMEOUT(detailShown(guest->top()), id, 15000);
+    guest->nav()->pop();
+
+    other->openCreate();
+    auto* refused = qobject_cast<CreateTournamentScreen*>(guest->top());
+    QVERIFY(refused);
+    refused->nameField()->setText(QStringLiteral("بطولتي"));
+    refused->submit();
+    QTRY_COMPARE_WITH_TIMEOUT(guest->app->messenger()->currentText(),
+                              QStringLiteral("أنشئ حساباً لإنشاء بطولة"), 15000);
+    QVERIFY(!refused->isSubmitting());
+    QCOMPARE(server.ledgerProblems(), QString());
   }
 };
 

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "elements/flow_layout.h"
 #include "elements/outside_text.h"
 #include "screens/settings/settings_rows.h"
 #include "screens/tournaments/tournament_badges.h"
@@ -54,8 +55,10 @@ TournamentCard::TournamentCard(const Tournament& tournament, qint64 now, QWidget
     kind->addStretch(1);
   }
 
-  QHBoxLayout* facts = row(col);
-  facts->setSpacing(14);
+  // The facts wrap onto a second line in a narrow column.
+  auto* factsBox = new QWidget(body);
+  auto* facts = new FlowLayout(factsBox, 14, 2);
+  col->addWidget(factsBox);
   _players = textLabel(QString::number(tournament.capacity) + QStringLiteral(" لاعباً"), 14, 600,
                        TazraPalette::sand, body);
   _players->setObjectName(QStringLiteral("tournamentPlayers"));
@@ -73,7 +76,6 @@ TournamentCard::TournamentCard(const Tournament& tournament, qint64 now, QWidget
     _item->setObjectName(QStringLiteral("tournamentItemPrize"));
     facts->addWidget(_item);
   }
-  facts->addStretch(1);
 
   QHBoxLayout* bottom = row(col);
   _schedule = outsideLabel(13, 600, TazraPalette::mutedSand, body, OutsideLabel::Fit::Line);

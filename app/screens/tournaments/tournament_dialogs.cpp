@@ -38,7 +38,9 @@ void TournamentCodeDialog::confirm() {
 
 TournamentWonDialog::TournamentWonDialog(const QString& name, qint64 prizeBaraa, qint64 prizeOud,
                                          QWidget* host)
-    : LobbyDialog(QStringLiteral("🏆 بطل البطولة!"), host), _text(message(name, prizeBaraa, prizeOud)) {
+    : LobbyDialog(QStringLiteral("🏆 بطل البطولة!"), host),
+      // The name is cut on its own so that the prize line always follows it.
+      _text(message(outside_text::cleaned(name, outside_text::kLineChars), prizeBaraa, prizeOud)) {
   setObjectName(QStringLiteral("tournamentWonDialog"));
   auto* label = new OutsideLabel(OutsideLabel::Fit::Wrap, this);
   label->setObjectName(QStringLiteral("tournamentWonText"));

@@ -51,7 +51,8 @@ TournamentsListScreen::TournamentsListScreen(AppSession* session, QWidget* paren
   // Room at the sides for the cards' glow, which the column would cut.
   col->setContentsMargins(10, 8, 10, 24);
   col->setSpacing(6);
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = new QBoxLayout(QBoxLayout::LeftToRight);
+  _buttons = buttons;
   buttons->setSpacing(10);
   auto* create = new GoldButton(
       QStringLiteral("أنشئ بطولة"), QStringLiteral("add"), [this] { openCreate(); }, 56, content);
@@ -61,6 +62,7 @@ TournamentsListScreen::TournamentsListScreen(AppSession* session, QWidget* paren
   code->setObjectName(QStringLiteral("joinByCodeButton"));
   buttons->addWidget(create, 1);
   buttons->addWidget(code, 1);
+  _buttonsWidth = create->minimumSizeHint().width() + code->minimumSizeHint().width() + 10;
   col->addLayout(buttons);
   _cards = new QVBoxLayout;
   _cards->setSpacing(6);
@@ -83,6 +85,14 @@ QList<TournamentCard*> TournamentsListScreen::cards() const {
   for (int i = 0; i < _cards->count(); ++i)
     if (auto* c = qobject_cast<TournamentCard*>(_cards->itemAt(i)->widget())) out << c;
   return out;
+}
+
+// A phone's narrowest column has no room for the two buttons side by side: they go one above the other.
+void TournamentsListScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool side = width() >= _buttonsWidth + 40;
+  // Side by side as a QHBoxLayout lays them, mirrored right to left: the first at the right.
+  _buttons->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void TournamentsListScreen::_request() {

@@ -14,6 +14,7 @@
 
 class AppSession;
 class OnlineService;
+class QBoxLayout;
 class QStackedLayout;
 class QVBoxLayout;
 class TournamentCard;
@@ -43,6 +44,9 @@ class TournamentsListScreen : public QWidget {
   // One server message, as the screen's subscription receives it.
   void handleMessage(const QJsonObject& message);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void _request();
   void _show();
@@ -59,6 +63,8 @@ class TournamentsListScreen : public QWidget {
   QTimer _refresh;
   QStackedLayout* _area = nullptr;  // the progress indicator, or the list
   QVBoxLayout* _cards = nullptr;
+  QBoxLayout* _buttons = nullptr;
+  int _buttonsWidth = 0;
 };
 
 // Pushes the list on the navigator holding `from`; null outside the app shell.
