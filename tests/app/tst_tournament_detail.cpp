@@ -14,6 +14,7 @@
 #include "app.h"
 #include "elements/gold_button.h"
 #include "navigator.h"
+#include "online_play_support.h"
 #include "online_test_support.h"
 #include "screens/notifications/notif_card.h"
 #include "screens/notifications/notifications_popup.h"
@@ -88,7 +89,8 @@ class TstTournamentDetail : public QObject {
     _online->setServerHost(_peer->host());
     _online->addCaCertificates({_tls.cert});
     _online->connect();
-    if (!QTest::qWaitFor([&] { return _online->isConnected() && !_peer->frames.isEmpty(); }, 10000)) return false;
+    if (!QTest::qWaitFor([&] { return _online->isConnected() && !_peer->frames.isEmpty(); }, 10000))
+      return false;
     _peer->sendText(QStringLiteral("{\"type\":\"welcome\"}"));
     return true;
   }
@@ -580,6 +582,64 @@ class TstTournamentDetail : public QObject {
     auto* opened = qobject_cast<TournamentDetailScreen*>(app.navigator()->current());
     QVERIFY(opened);
     QCOMPARE(opened->tournamentId(), 77);
+  }
+
+  // On the real server: a player with an account makes a private tournament; another opens its detail,
+  // is refused with a wrong password, registers with the right one (the server's push shows them in it,
+  // with the code), and withdraws.
+  void registersOnTheRealServer() {
+    RealServer server(_tls);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    auto owner = online_play::makePlayer(
+        _tls, server.host(),
+        online_play::accountStore(_dir.filePath("owner.ini"), QStringLiteral("سالم"), server, _tls));
+    auto joiner = online_play::makePlayer(
+        _tls, server.host(),
+        online_play::accountStore(_dir.filePath("joiner.ini"), QStringLiteral("مريم"), server, _tls));
+    QVERIFY(owner && joiner);
+    qint64 id = 0;
+    QString code;
+    QObject::connect(&owner->session->online(), &OnlineService::messages, owner->app.get(),
+                     [&](const QJsonObject& m) {
+                       if (m.value("type") == "tournament_result" && m.value("status") == "created")
+                         id = m.value("id").toInteger();
+                       if (m.value("type") == "tournament")
+                         code = m.value("tournament").toObject().value("code").toString();
+                     });
+    owner->session->online().createTournament(QStringLiteral("كأس الحي"), QString(), 4, 0, "baraa", "private",
+                                              "sirr", QDateTime::currentMSecsSinceEpoch() + 3600000,
+                                              "single_elim");
+    QTRY_VERIFY_WITH_TIMEOUT(id > 0, 15000);
+    owner->session->online().getTournament(id);
+    QTRY_VERIFY_WITH_TIMEOUT(!code.isEmpty(), 15000);
+
+    // A private tournament is not shown to others by its id, only found by its code.
+    auto* screen = new TournamentDetailScreen(id, &joiner->session->online());
+    joiner->nav()->push(screen);
+    QTRY_COMPARE_WITH_TIMEOUT(screen->lastNotice(), QStringLiteral("تعذّرت العملية"), 15000);
+    QVERIFY(!screen->detail());
+    joiner->session->online().findTournament(code);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->detail(), 15000);
+    QCOMPARE(screen->title(), QStringLiteral("كأس الحي"));
+    QCOMPARE(screen->detail()->registered, 1);
+    QVERIFY(!screen->findChild<CodeChip*>());
+    const auto tryPassword = [&](const QString& password) {
+      screen->pressJoin();
+      QVERIFY(screen->passwordDialog());
+      screen->passwordDialog()->passwordField()->setText(password);
+      screen->passwordDialog()->confirm();
+    };
+    tryPassword(QStringLiteral("wrong"));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->lastNotice(), QStringLiteral("كلمة السر غير صحيحة"), 15000);
+    tryPassword(QStringLiteral(" sirr "));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->lastNotice(), QStringLiteral("تسجيلك تمّ — بالتوفيق! 🏆"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->detail()->isRegistered && screen->detail()->registered == 2, 15000);
+    QVERIFY(screen->findChild<CodeChip*>());
+    QVERIFY(screen->findChild<GoldButton*>("tournamentWithdraw"));
+    screen->withdraw();
+    QTRY_COMPARE_WITH_TIMEOUT(screen->lastNotice(), QStringLiteral("أُلغي تسجيلك (ورُدّت رسومك)"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->detail()->isRegistered && screen->detail()->registered == 1, 15000);
+    QVERIFY(screen->findChild<GoldButton*>("tournamentJoin"));
   }
 };
 
