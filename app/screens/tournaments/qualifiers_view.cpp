@@ -67,9 +67,9 @@ void QualifierRow::paintEvent(QPaintEvent*) {
     const QString trophy = QStringLiteral("🏆 ");
     p.setFont(font);
     p.setPen(argb(TazraPalette::lightGold));
-    p.drawText(
-        fromStart(restStart, restWidth), start,
-        trophy + bracket_sections::shownName(*_q.championName, fm, restWidth - fm.horizontalAdvance(trophy)));
+    p.drawText(fromStart(restStart, restWidth), start,
+               trophy + bracket_sections::shownName(*_q.championName, fm,
+                                                    restWidth - fm.horizontalAdvance(trophy) - 8));
   } else {
     const tournament_text::Badge badge = tournament_text::statusBadge(_q.state());
     if (!badge.text.isEmpty()) {
