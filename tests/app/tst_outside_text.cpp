@@ -40,7 +40,9 @@
 #include "screens/spectate/spectate_screen.h"
 #include "screens/spectate/spectate_watch.h"
 #include "screens/store/store_screen.h"
+#include "screens/tournaments/bracket_sections.h"
 #include "screens/tournaments/tournament_card.h"
+#include "screens/tournaments/tournament_detail_screen.h"
 #include "screens/tournaments/tournament_dialogs.h"
 #include "screens/update/update_dialog.h"
 #include "services/app_session.h"
@@ -113,6 +115,35 @@ class TstOutsideText : public QObject {
     screen.handleMessage(QJsonObject{{"type", "leaderboard"}, {"scope", "wilaya"}, {"myWilayaName", text}});
     QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
     screen.resize(360, 640);
+    QVERIFY(!screen.grab().isNull());
+  }
+
+  // A tournament's detail: its name, description, organiser and champion, the names in its bracket and
+  // its qualifiers' wilayas and champions.
+  void tournamentDetail_data() { hostile::addRows(); }
+  void tournamentDetail() {
+    QFETCH(QString, text);
+    TournamentDetailScreen screen(5, nullptr);
+    const QJsonObject record{
+        {"id", 5},           {"name", text},         {"description", text},  {"ownerId", 1},
+        {"ownerName", text}, {"status", "finished"}, {"championName", text}, {"code", text}};
+    const QJsonObject match{{"round", 1}, {"slot", 1},      {"p1Id", 1},     {"p1Name", text},
+                            {"p2Id", 2},  {"p2Name", text}, {"winnerId", 1}, {"status", "done"}};
+    const QJsonObject qualifier{
+        {"id", 9}, {"wilayaName", text}, {"status", "finished"}, {"championName", text}};
+    screen.handleMessage(QJsonObject{{"type", "tournament"},
+                                     {"tournament", record},
+                                     {"isOwner", true},
+                                     {"matches", QJsonArray{match}},
+                                     {"children", QJsonArray{qualifier}}});
+    QVERIFY(screen.detail());
+    QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
+    QCOMPARE(hostile::fault(bracket_sections::shownName(text, QFontMetricsF(cairoFont(13)), 200), kNameChars),
+             QString());
+    QVERIFY(hostile::fault(screen.title(), kLineChars).isEmpty());
+    screen.resize(360, 640);
+    QVERIFY(!screen.grab().isNull());
+    screen.resize(1280, 720);
     QVERIFY(!screen.grab().isNull());
   }
 

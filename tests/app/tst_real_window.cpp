@@ -54,7 +54,10 @@
 #include "screens/spectate/spectate_screen.h"
 #include "screens/store/store_card.h"
 #include "screens/store/store_screen.h"
+#include "screens/tournaments/bracket_view.h"
 #include "screens/tournaments/create_tournament_screen.h"
+#include "screens/tournaments/tournament_detail_screen.h"
+#include "screens/tournaments/tournament_info_card.h"
 #include "screens/tournaments/tournaments_list_screen.h"
 #include "screens/tournaments/tournaments_screen.h"
 #include "services/sound_service.h"
@@ -88,6 +91,9 @@ enum class Screen {
   profileEnd,  // the profile scrolled to its last card
   missions,
   competitions,
+  tournamentSingle,   // a running 32-player single-elimination bracket
+  tournamentDouble,   // the same in double elimination
+  tournamentPrivate,  // a private player-made one with a fee, seen by its owner
   tournamentsList,
   createTournament,
   hall,
@@ -127,6 +133,63 @@ double largestFlatShare(const QImage& shot, const QRect& page) {
     all += n;
   }
   return all ? double(most) / all : 0;
+}
+
+// A tournament's detail as the server sends it: a 32-player bracket with its first round played, or a
+// private player-made tournament open for registration.
+QJsonObject tournamentSample(Screen screen) {
+  QJsonObject t{{"id", 7}, {"name", "كأس الصحراء"}, {"capacity", 32}, {"tier", "gold"}};
+  if (screen == Screen::tournamentPrivate) {
+    t = QJsonObject{{"id", 7},
+                    {"name", "دوري الحي"},
+                    {"kind", "player"},
+                    {"status", "registering"},
+                    {"capacity", 16},
+                    {"entryFee", 50},
+                    {"feeCurrency", "oud"},
+                    {"visibility", "private"},
+                    {"hasPassword", true},
+                    {"ownerId", 1},
+                    {"ownerName", "سيدي محمد"},
+                    {"code", "K7Q2MZ"},
+                    {"description", "بطولة ودّية بين أبناء الحي — الفائز يأخذ الرسوم كلها"},
+                    {"startsAt", QDateTime::currentMSecsSinceEpoch() + 3600000}};
+    return {{"type", "tournament"}, {"tournament", t}, {"registered", 5}, {"isOwner", true}};
+  }
+  const bool twoBrackets = screen == Screen::tournamentDouble;
+  t.insert("status", "running");
+  t.insert("format", twoBrackets ? "double_elim" : "single_elim");
+  const QStringList names{"سيدي محمد",
+                          "مريم",
+                          "Fatimetou",
+                          "الشيخ ولد عبد الله ولد محمد الأمين",
+                          "سالم",
+                          "عائشة",
+                          "WWWWWWWWWWWWWWWWWWWW",
+                          "خديجة"};
+  QJsonArray matches;
+  for (int r = 1; r <= 5; ++r)
+    for (int s = 1; s <= 32 >> r; ++s) {
+      QJsonObject m{{"bracket", "w"}, {"round", r}, {"slot", s}, {"status", "pending"}};
+      if (r == 1) {
+        m.insert("p1Id", s), m.insert("p1Name", names.at(s % names.size()));
+        m.insert("p2Id", 33 - s), m.insert("p2Name", names.at((s + 3) % names.size()));
+        m.insert("status", s <= 8 ? "done" : "ready");
+        if (s <= 8) m.insert("winnerId", s);
+      }
+      matches.append(m);
+    }
+  if (twoBrackets) {
+    for (int r = 1; r <= 8; ++r)
+      for (int s = 1; s <= 32 >> (2 + (r - 1) / 2); ++s)
+        matches.append(QJsonObject{{"bracket", "l"}, {"round", r}, {"slot", s}});
+    matches.append(QJsonObject{{"bracket", "g"}, {"round", 1}, {"slot", 1}});
+  }
+  return {{"type", "tournament"},
+          {"tournament", t},
+          {"registered", 32},
+          {"isRegistered", true},
+          {"matches", matches}};
 }
 
 }  // namespace
@@ -371,6 +434,10 @@ class TstRealWindow : public QObject {
                         QJsonObject{{"title", "تحديث 1.4"}, {"kind", "update"}}}}});
         return centre;
       }
+      case Screen::tournamentSingle:
+      case Screen::tournamentDouble:
+      case Screen::tournamentPrivate:
+        return new TournamentDetailScreen(7, nullptr);
       case Screen::aiLevel:
         break;
     }
@@ -470,6 +537,11 @@ class TstRealWindow : public QObject {
           {"myProgress",
            QJsonObject{{"tier", "gold"}, {"division", 2}, {"rp", 64}, {"games", 42}, {"wins", 25}}}});
       QTest::qWait(100);
+    }
+    // No server here either: the tournament comes as the server sends it.
+    if (auto* detail = app->findChild<TournamentDetailScreen*>()) {
+      detail->handleMessage(tournamentSample(screen));
+      QTest::qWait(300);
     }
     return app;
   }
@@ -613,6 +685,8 @@ class TstRealWindow : public QObject {
     QTest::newRow("missions, phone") << Screen::missions << QSize(480, 860);
     QTest::newRow("competitions") << Screen::competitions << QSize(1280, 720);
     QTest::newRow("competitions, phone") << Screen::competitions << QSize(480, 860);
+    QTest::newRow("tournament bracket") << Screen::tournamentSingle << QSize(1280, 720);
+    QTest::newRow("tournament bracket, phone") << Screen::tournamentDouble << QSize(480, 860);
     QTest::newRow("tournaments") << Screen::tournamentsList << QSize(1280, 720);
     QTest::newRow("tournaments, phone") << Screen::tournamentsList << QSize(480, 860);
     QTest::newRow("create tournament") << Screen::createTournament << QSize(1280, 720);
@@ -686,6 +760,9 @@ class TstRealWindow : public QObject {
                                                         {"profile end", Screen::profileEnd},
                                                         {"missions", Screen::missions},
                                                         {"competitions", Screen::competitions},
+                                                        {"tournament single", Screen::tournamentSingle},
+                                                        {"tournament double", Screen::tournamentDouble},
+                                                        {"tournament private", Screen::tournamentPrivate},
                                                         {"tournaments", Screen::tournamentsList},
                                                         {"create tournament", Screen::createTournament},
                                                         {"hall", Screen::hall},
@@ -717,6 +794,8 @@ class TstRealWindow : public QObject {
     for (auto* w : app->findChildren<GiftBar*>()) parts << w;
     for (auto* w : app->findChildren<BannerCarousel*>()) parts << w;
     for (auto* w : app->findChildren<CenterPanel*>()) parts << w;
+    for (auto* w : app->findChildren<BracketView*>()) parts << w;
+    for (auto* w : app->findChildren<CodeChip*>()) parts << w;
     for (auto* w : app->findChildren<OudGiftDialog*>()) parts << w->findChild<QWidget*>();
     for (QWidget* w : parts) {
       if (!w->isVisibleTo(app.get())) continue;

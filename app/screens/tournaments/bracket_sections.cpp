@@ -3,6 +3,7 @@
 #include <QMap>
 #include <algorithm>
 
+#include "elements/outside_text.h"
 #include "theme.h"
 
 namespace bracket_sections {
@@ -102,6 +103,11 @@ Side side(const TournamentMatch& match, bool first) {
   }
   s.winner = match.winnerId && *match.winnerId == *id;
   return s;
+}
+
+QString shownName(const QString& name, const QFontMetricsF& metrics, double width) {
+  const QString clean = outside_text::cleaned(name, outside_text::kNameChars);
+  return QChar(0x2068) + metrics.elidedText(clean, Qt::ElideRight, width) + QChar(0x2069);
 }
 
 Status status(const QString& status) {

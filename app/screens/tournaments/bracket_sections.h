@@ -4,6 +4,7 @@
 // of one match row.
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QList>
 #include <QString>
 
@@ -39,6 +40,10 @@ struct Side {
   bool outside = false;  // the text is a name from the server
 };
 Side side(const TournamentMatch& match, bool first);
+
+// A player's or a wilaya's name from the server as a painter draws it: cleaned, cut with an ellipsis to
+// `width` and kept in a direction isolate of its own.
+QString shownName(const QString& name, const QFontMetricsF& metrics, double width);
 
 // The status word at the end of a match row and its colour.
 struct Status {

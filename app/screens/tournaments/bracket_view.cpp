@@ -88,11 +88,6 @@ void stacked(const Section& s, int width, double top, BracketView::Layout* out) 
   out->height = int(std::ceil(y));
 }
 
-QString isolatedName(const QString& name, const QFontMetricsF& fm, double width) {
-  const QString clean = outside_text::cleaned(name, outside_text::kNameChars);
-  return QChar(0x2068) + fm.elidedText(clean, Qt::ElideRight, width) + QChar(0x2069);
-}
-
 }  // namespace
 
 BracketView::BracketView(QWidget* parent) : QWidget(parent) {
@@ -192,10 +187,10 @@ void BracketView::_paintMatch(QPainter* p, const QRectF& box, const TournamentMa
   p->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
   const auto word = bracket_sections::status(match.status);
-  const QFont wordFont = cairoFont(11.5, 700);
-  const double wordWidth = QFontMetricsF(wordFont).horizontalAdvance(word.word) + 8;
+  const QFont wordFont = cairoFont(11, 700);
+  const double wordWidth = QFontMetricsF(wordFont).horizontalAdvance(word.word) + 6;
   // The status word at the reading end, the sides from the reading start.
-  const QRectF inner = box.adjusted(10, 4, -10, -4);
+  const QRectF inner = box.adjusted(8, 4, -8, -4);
   const QRectF wordBox = rtl ? QRectF(inner.left(), inner.top(), wordWidth, inner.height())
                              : QRectF(inner.right() - wordWidth, inner.top(), wordWidth, inner.height());
   p->setFont(wordFont);
@@ -204,19 +199,23 @@ void BracketView::_paintMatch(QPainter* p, const QRectF& box, const TournamentMa
   p->setPen(QPen(withOpacity(TazraPalette::gold, 0.14), 1));
   const double divideX = rtl ? wordBox.right() + 2 : wordBox.left() - 2;
   p->drawLine(QPointF(divideX, inner.top() + 4), QPointF(divideX, inner.bottom() - 4));
-  const QRectF sides = rtl ? inner.adjusted(wordWidth + 8, 0, 0, 0) : inner.adjusted(0, 0, -wordWidth - 8, 0);
+  const QRectF sides = rtl ? inner.adjusted(wordWidth + 6, 0, 0, 0) : inner.adjusted(0, 0, -wordWidth - 6, 0);
   p->drawLine(QPointF(sides.left(), sides.center().y()), QPointF(sides.right(), sides.center().y()));
 
   const Qt::Alignment start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
   for (int i = 0; i < 2; ++i) {
     const auto s = bracket_sections::side(match, i == 0);
     const QRectF line(sides.left(), sides.top() + i * sides.height() / 2, sides.width(), sides.height() / 2);
-    const QFont font = s.winner ? cairoFont(13.5, 800) : cairoFont(13, s.waiting ? 400 : 600);
+    const QFont font = s.winner    ? cairoFont(13.5, 800)
+                       : s.waiting ? cairoFont(11.5, 400)
+                                   : cairoFont(13, 600);
     const QFontMetricsF fm(font);
     const QString trophy = s.winner ? QStringLiteral(" 🏆") : QString();
-    const double room = line.width() - fm.horizontalAdvance(trophy);
-    const QString text =
-        (s.outside ? isolatedName(s.text, fm, room) : fm.elidedText(s.text, Qt::ElideRight, room)) + trophy;
+    // Emoji draw a little wider than measured: keep the trophy whole.
+    const double room = line.width() - (s.winner ? fm.horizontalAdvance(trophy) + 6 : 0);
+    const QString text = (s.outside ? bracket_sections::shownName(s.text, fm, room)
+                                    : fm.elidedText(s.text, Qt::ElideRight, room)) +
+                         trophy;
     p->setFont(font);
     p->setPen(s.winner    ? argb(TazraPalette::lightGold)
               : s.waiting ? withOpacity(TazraPalette::mutedSand, 0.7)

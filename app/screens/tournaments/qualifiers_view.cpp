@@ -7,17 +7,12 @@
 
 #include "elements/gold_text.h"
 #include "elements/outside_text.h"
+#include "screens/tournaments/bracket_sections.h"
 #include "theme.h"
 
 namespace {
 
 constexpr int kRowHeight = 48;
-
-// A name from the server, cleaned, cut to `width` and kept in its own direction.
-QString shown(const QString& text, const QFontMetricsF& fm, double width) {
-  const QString clean = outside_text::cleaned(text, outside_text::kNameChars);
-  return QChar(0x2068) + fm.elidedText(clean, Qt::ElideRight, width) + QChar(0x2069);
-}
 
 }  // namespace
 
@@ -61,7 +56,8 @@ void QualifierRow::paintEvent(QPaintEvent*) {
       nameMetrics.horizontalAdvance(outside_text::cleaned(_q.wilayaName, outside_text::kNameChars)) + 4);
   p.setFont(nameFont);
   p.setPen(argb(TazraPalette::sand));
-  p.drawText(fromStart(0, nameWidth), start, shown(_q.wilayaName, nameMetrics, nameWidth));
+  p.drawText(fromStart(0, nameWidth), start,
+             bracket_sections::shownName(_q.wilayaName, nameMetrics, nameWidth));
 
   const double restStart = nameWidth + 14;
   const double restWidth = room - restStart;
@@ -72,7 +68,8 @@ void QualifierRow::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(argb(TazraPalette::lightGold));
     p.drawText(fromStart(restStart, restWidth), start,
-               trophy + shown(*_q.championName, fm, restWidth - fm.horizontalAdvance(trophy)));
+               trophy + bracket_sections::shownName(*_q.championName, fm,
+                                                    restWidth - fm.horizontalAdvance(trophy) - 8));
   } else {
     const tournament_text::Badge badge = tournament_text::statusBadge(_q.state());
     if (!badge.text.isEmpty()) {

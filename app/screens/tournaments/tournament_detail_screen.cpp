@@ -199,6 +199,7 @@ void TournamentDetailScreen::_rebuild() {
         auto* b = new GoldButton(
             QStringLiteral("إلغاء التسجيل"), QStringLiteral("logout"), [this] { withdraw(); }, 60, narrow);
         b->setObjectName(QStringLiteral("tournamentWithdraw"));
+        b->setAccessibleName(QStringLiteral("إلغاء التسجيل"));
         col->addWidget(b);
         break;
       }
@@ -206,6 +207,7 @@ void TournamentDetailScreen::_rebuild() {
         auto* b = new GoldButton(
             joinLabel(d.tournament), QStringLiteral("how_to_reg"), [this] { pressJoin(); }, 60, narrow);
         b->setObjectName(QStringLiteral("tournamentJoin"));
+        b->setAccessibleName(joinLabel(d.tournament));
         col->addWidget(b);
         break;
       }
@@ -279,6 +281,8 @@ void TournamentDetailScreen::_rebuild() {
 }
 
 void registerTournamentDetailScreen() {
+  // Once per process; a builder put there before (a test's stand-in) stays.
+  if (tournament_nav::hasDetailBuilder()) return;
   tournament_nav::setDetailBuilder(
       [](qint64 id) -> QWidget* { return new TournamentDetailScreen(id, &AppSession::instance().online()); });
   setTournamentOpener([](QWidget* from, qint64 id) { openTournamentDetail(from, id); });

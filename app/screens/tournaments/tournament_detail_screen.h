@@ -78,5 +78,6 @@ class TournamentDetailScreen : public QWidget {
 };
 
 // Makes the detail screen the one every tournament link opens (the list, the qualifier rows, the
-// creation form, the inbox's "tournament:ID" actions). The app shell calls it once it is built.
+// creation form, the inbox's "tournament:ID" actions). The app shell calls it once it is built; it does
+// nothing when a detail screen is already registered.
 void registerTournamentDetailScreen();

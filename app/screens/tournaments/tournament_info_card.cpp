@@ -67,6 +67,11 @@ namespace {
 constexpr int kChipHeight = 38;
 const QString kCodeLead = QStringLiteral("كود الدعوة: ");
 
+// The wrapped labels keep line breaks; these texts are one paragraph whatever they hold.
+QString oneParagraph(const QString& text) {
+  return outside_text::cleaned(text, outside_text::kLineChars, false);
+}
+
 QFont codeFont() {
   return cairoFont(16, 800, 3);
 }
@@ -140,13 +145,12 @@ TournamentInfoCard::TournamentInfoCard(const TournamentDetail& detail, qint64 no
   top->setSpacing(8);
   auto* name = new OutsideLabel(OutsideLabel::Fit::Wrap, inner);
   name->setObjectName(QStringLiteral("tournamentName"));
-  name->setOutsideText(_t.name, outside_text::kLineChars);
+  name->setOutsideText(oneParagraph(_t.name), outside_text::kLineChars);
   name->setFont(cairoFont(20, 800));
   QPalette gold = name->palette();
   gold.setColor(QPalette::WindowText, argb(TazraPalette::lightGold));
   name->setPalette(gold);
   top->addWidget(name, 1);
-  top->addWidget(new TournamentTierBadge(_t, inner), 0, Qt::AlignTop);
   top->addWidget(new TournamentStatusChip(_t.state(), inner), 0, Qt::AlignTop);
   col->addLayout(top);
 
@@ -155,7 +159,7 @@ TournamentInfoCard::TournamentInfoCard(const TournamentDetail& detail, qint64 no
   if (_t.description && !_t.description->isEmpty()) {
     auto* about = new OutsideLabel(OutsideLabel::Fit::Wrap, inner);
     about->setObjectName(QStringLiteral("tournamentDescription"));
-    about->setOutsideText(*_t.description, outside_text::kLineChars);
+    about->setOutsideText(oneParagraph(*_t.description), outside_text::kLineChars);
     about->setFont(cairoFont(13.5, 400));
     QPalette muted = about->palette();
     muted.setColor(QPalette::WindowText, argb(TazraPalette::mutedSand));
@@ -205,5 +209,7 @@ TournamentInfoCard::TournamentInfoCard(const TournamentDetail& detail, qint64 no
 }
 
 void TournamentInfoCard::refresh(qint64 now) {
-  if (_schedule) _schedule->setOutsideText(tournament_text::scheduleLabel(_t, now), outside_text::kLineChars);
+  if (_schedule)
+    _schedule->setOutsideText(oneParagraph(tournament_text::scheduleLabel(_t, now)),
+                              outside_text::kLineChars);
 }
