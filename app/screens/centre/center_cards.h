@@ -30,6 +30,7 @@ QString countdownText(const LiveEvent& event, qint64 now);
 
 // A rounded panel, heavier and glowing when highlighted (a live event, a pinned item).
 class CenterPanel : public QWidget {
+  Q_OBJECT
  public:
   explicit CenterPanel(QWidget* parent = nullptr) : QWidget(parent) {}
   void setHighlighted(bool on);
