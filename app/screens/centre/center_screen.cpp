@@ -11,24 +11,14 @@
 #include "elements/scroll_page.h"
 #include "models/json_read.h"
 #include "navigator.h"
-#include "progress_ring.h"
 #include "screens/centre/banner_carousel.h"
 #include "screens/centre/center_cards.h"
 #include "screens/centre/picture_loader.h"
+#include "screens/common/empty_state.h"
 #include "screens/settings/settings_rows.h"
 #include "services/app_session.h"
 #include "services/online_service.h"
 #include "theme.h"
-
-namespace {
-
-QLabel* centred(QLabel* label) {
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  return label;
-}
-
-}  // namespace
 
 CenterScreen::CenterScreen(OnlineService* online, QWidget* parent)
     : QWidget(parent), _online(online), _clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {
@@ -41,29 +31,12 @@ CenterScreen::CenterScreen(OnlineService* online, QWidget* parent)
   auto* holder = new QWidget;
   _area = new QStackedLayout(holder);
 
-  auto* waiting = new QWidget;
-  waiting->setObjectName(QStringLiteral("centerWaiting"));
-  auto* waitCol = new QVBoxLayout(waiting);
-  waitCol->addStretch(1);
-  waitCol->addWidget(new ProgressRing(waiting), 0, Qt::AlignHCenter);
-  waitCol->addStretch(1);
-  _area->addWidget(waiting);
+  _area->addWidget(empty_state::waitingPage(QStringLiteral("centerWaiting")));
 
-  auto* empty = new QWidget;
-  empty->setObjectName(QStringLiteral("centerEmpty"));
-  auto* emptyCol = new QVBoxLayout(empty);
-  emptyCol->setContentsMargins(24, 0, 24, 0);
-  emptyCol->setSpacing(6);
-  emptyCol->addStretch(1);
-  emptyCol->addWidget(iconLabel(QStringLiteral("campaign"), 64, TazraPalette::mutedSand, empty), 0,
-                      Qt::AlignHCenter);
-  auto* heading = centred(textLabel(QStringLiteral("لا أخبار حالياً"), 20, 800, TazraPalette::sand, empty));
-  heading->setObjectName(QStringLiteral("centerEmptyHeading"));
-  emptyCol->addWidget(heading);
-  emptyCol->addWidget(centred(textLabel(QStringLiteral("تابعنا — كل جديد عن البطولات والفعاليات سيظهر هنا."),
-                                        14, 500, TazraPalette::mutedSand, empty)));
-  emptyCol->addStretch(1);
-  _area->addWidget(empty);
+  _area->addWidget(empty_state::emptyPage(
+      iconLabel(QStringLiteral("campaign"), 64, TazraPalette::mutedSand, nullptr),
+      QStringLiteral("لا أخبار حالياً"), QStringLiteral("تابعنا — كل جديد عن البطولات والفعاليات سيظهر هنا."),
+      QStringLiteral("centerEmpty"), QStringLiteral("centerEmptyHeading")));
 
   _column = new QWidget;
   _column->setObjectName(QStringLiteral("centerColumn"));

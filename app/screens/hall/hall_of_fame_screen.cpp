@@ -13,7 +13,7 @@
 #include "elements/scroll_page.h"
 #include "models/json_read.h"
 #include "navigator.h"
-#include "progress_ring.h"
+#include "screens/common/empty_state.h"
 #include "screens/settings/settings_rows.h"
 #include "services/app_session.h"
 #include "services/online_service.h"
@@ -47,12 +47,6 @@ class RowDivider : public QWidget {
   }
 };
 
-QLabel* centred(QLabel* label) {
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  return label;
-}
-
 }  // namespace
 
 HallOfFameScreen::HallOfFameScreen(OnlineService* online, QWidget* parent)
@@ -61,28 +55,12 @@ HallOfFameScreen::HallOfFameScreen(OnlineService* online, QWidget* parent)
   auto* holder = new QWidget;
   _area = new QStackedLayout(holder);
 
-  auto* waiting = new QWidget;
-  waiting->setObjectName(QStringLiteral("hallWaiting"));
-  auto* waitCol = new QVBoxLayout(waiting);
-  waitCol->addStretch(1);
-  waitCol->addWidget(new ProgressRing(waiting), 0, Qt::AlignHCenter);
-  waitCol->addStretch(1);
-  _area->addWidget(waiting);
+  _area->addWidget(empty_state::waitingPage(QStringLiteral("hallWaiting")));
 
-  auto* empty = new QWidget;
-  empty->setObjectName(QStringLiteral("hallEmpty"));
-  auto* emptyCol = new QVBoxLayout(empty);
-  emptyCol->setContentsMargins(24, 0, 24, 0);
-  emptyCol->setSpacing(6);
-  emptyCol->addStretch(1);
-  emptyCol->addWidget(centred(textLabel(QStringLiteral("🏆"), 56, 400, TazraPalette::gold, empty)));
-  auto* heading = centred(textLabel(QStringLiteral("لا أبطال بعد"), 20, 800, TazraPalette::sand, empty));
-  heading->setObjectName(QStringLiteral("hallEmptyHeading"));
-  emptyCol->addWidget(heading);
-  emptyCol->addWidget(centred(textLabel(QStringLiteral("كن أوّل بطل — سجّل في بطولة وتوّج اسمك هنا!"), 14, 500,
-                                        TazraPalette::mutedSand, empty)));
-  emptyCol->addStretch(1);
-  _area->addWidget(empty);
+  _area->addWidget(empty_state::emptyPage(
+      empty_state::centred(textLabel(QStringLiteral("🏆"), 56, 400, TazraPalette::gold, nullptr)),
+      QStringLiteral("لا أبطال بعد"), QStringLiteral("كن أوّل بطل — سجّل في بطولة وتوّج اسمك هنا!"),
+      QStringLiteral("hallEmpty"), QStringLiteral("hallEmptyHeading")));
 
   _column = new QWidget;
   _column->setObjectName(QStringLiteral("hallColumn"));
@@ -176,7 +154,7 @@ QWidget* HallOfFameScreen::_nationalCard(const ChampionEntry& champion) {
   auto* v = new QVBoxLayout(inside);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(2);
-  v->addWidget(centred(textLabel(QStringLiteral("👑"), 40, 400, TazraPalette::gold, inside)));
+  v->addWidget(empty_state::centred(textLabel(QStringLiteral("👑"), 40, 400, TazraPalette::gold, inside)));
   auto* title =
       new GoldText(QStringLiteral("بطل موريتانيا"), GoldTextStyle{18, 800, Qt::AlignCenter}, inside);
   v->addWidget(title);
