@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include "elements/gold_text.h"
 #include "online_test_support.h"
 #include "screens/centre/banner_carousel.h"
 #include "screens/centre/center_cards.h"
@@ -220,7 +221,7 @@ class TstCentreScreen : public QObject {
     QCOMPARE(shownPage(*screen), QStringLiteral("centerWaiting"));
     screen->handleMessage(centerMessage({{"news", QJsonArray{}}}));
     QCOMPARE(shownPage(*screen), QStringLiteral("centerEmpty"));
-    QCOMPARE(labelText(screen.get(), "centerEmptyHeading"), QStringLiteral("لا أخبار حالياً"));
+    QCOMPARE(screen->findChild<GoldText*>("centerEmptyHeading")->text(), QStringLiteral("لا أخبار حالياً"));
     QVERIFY(!screen->ticking());
     // Only events: not empty.
     screen->handleMessage(

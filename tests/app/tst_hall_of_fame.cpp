@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "elements/gold_text.h"
 #include "elements/outside_text.h"
 #include "models/hall_of_fame.h"
 #include "online_test_support.h"
@@ -248,7 +249,7 @@ class TstHallOfFame : public QObject {
     QCOMPARE(shownPage(screen)->objectName(), QStringLiteral("hallWaiting"));
     screen.handleMessage(hallMessage({{"recent", QJsonArray{"not an object"}}}));
     QCOMPARE(shownPage(screen)->objectName(), QStringLiteral("hallEmpty"));
-    QCOMPARE(screen.findChild<QLabel*>("hallEmptyHeading")->text(), QStringLiteral("لا أبطال بعد"));
+    QCOMPARE(screen.findChild<GoldText*>("hallEmptyHeading")->text(), QStringLiteral("لا أبطال بعد"));
     screen.handleMessage(fullHall());
     QCOMPARE(shownPage(screen)->objectName(), QStringLiteral("hallColumn"));
     screen.handleMessage(hallMessage({{"recent", QJsonArray{QJsonObject{{"name", 5}}}}}));

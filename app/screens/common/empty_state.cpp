@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "elements/gold_text.h"
 #include "progress_ring.h"
 #include "screens/settings/settings_rows.h"
 #include "theme.h"
@@ -35,7 +36,11 @@ QWidget* emptyPage(QLabel* icon, const QString& heading, const QString& line, co
   col->addStretch(1);
   icon->setParent(page);
   col->addWidget(icon, 0, Qt::AlignHCenter);
-  auto* title = centred(textLabel(heading, 20, 800, TazraPalette::sand, page));
+  GoldTextStyle style;
+  style.fontSize = 20;
+  style.weight = 800;
+  style.elide = false;
+  auto* title = new GoldText(heading, style, page);
   title->setObjectName(headingName);
   col->addWidget(title);
   col->addWidget(centred(textLabel(line, 14, 500, TazraPalette::mutedSand, page)));

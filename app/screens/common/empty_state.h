@@ -1,6 +1,6 @@
 #pragma once
 // The two pages a screen fed by the server shows before its content: a progress ring while it waits for the
-// first answer, and the empty state (an icon, a heading and a muted line, centred).
+// first answer, and the empty state (an icon, a gold heading and a muted line, centred).
 
 #include <QString>
 
