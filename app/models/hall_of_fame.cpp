@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "models/json_read.h"
+#include "models/leaderboard_entry.h"
 
 namespace {
 
@@ -98,14 +99,5 @@ QString HallOfFame::kindMark(const QString& kind) {
 }
 
 QString HallOfFame::placeMark(int place) {
-  switch (place) {
-    case 1:
-      return QStringLiteral("🥇");
-    case 2:
-      return QStringLiteral("🥈");
-    case 3:
-      return QStringLiteral("🥉");
-    default:
-      return QString::number(place);
-  }
+  return ::placeMark(place);
 }

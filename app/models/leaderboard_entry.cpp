@@ -16,3 +16,16 @@ std::optional<LeaderboardEntry> LeaderboardEntry::fromJson(const QJsonObject& js
   e.tier = RankTier::byCode(json_read::text(json, QStringLiteral("tier"), QStringLiteral("bronze")));
   return e;
 }
+
+QString placeMark(int place) {
+  switch (place) {
+    case 1:
+      return QStringLiteral("🥇");
+    case 2:
+      return QStringLiteral("🥈");
+    case 3:
+      return QStringLiteral("🥉");
+    default:
+      return QString::number(place);
+  }
+}

@@ -26,3 +26,6 @@ struct LeaderboardEntry {
 
   friend bool operator==(const LeaderboardEntry&, const LeaderboardEntry&) = default;
 };
+
+// A place in a ranking as shown: "🥇", "🥈", "🥉" for the first three, the number after them.
+QString placeMark(int place);

@@ -1,5 +1,5 @@
 #pragma once
-// HTTPS requests to the account service and the sign-in files of a test server, from the test's thread.
+// HTTPS requests to a test server (the account service, the sign-in files, pictures), from the test's thread.
 
 #include <QEventLoop>
 #include <QFile>
@@ -54,8 +54,9 @@ inline Answer post(quint16 port, const QString& op, const QJsonObject& body) {
   return request(port, "POST", "/tazra-auth/" + op, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
-// Writes `raw` as it is on a TLS connection and reads until the server closes; the status only.
-inline int rawStatus(quint16 port, const QByteArray& raw) {
+// Writes `raw` as it is on a TLS connection (no client clean-up of the path) and reads until the server
+// closes; the status and the body.
+inline QPair<int, QByteArray> rawExchange(quint16 port, const QByteArray& raw) {
   QSslSocket s;
   s.setSslConfiguration(trustingTestCa());
   QByteArray all;
@@ -70,8 +71,14 @@ inline int rawStatus(quint16 port, const QByteArray& raw) {
   s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
   loop.exec();
   all += s.readAll();
+  const qsizetype end = all.indexOf("\r\n\r\n");
   const QList<QByteArray> words = all.left(all.indexOf("\r\n")).split(' ');
-  return words.size() >= 2 ? words[1].toInt() : 0;
+  return {words.size() >= 2 ? words[1].toInt() : 0, end < 0 ? QByteArray() : all.mid(end + 4)};
+}
+
+// The same, the status only.
+inline int rawStatus(quint16 port, const QByteArray& raw) {
+  return rawExchange(port, raw).first;
 }
 
 inline QByteArray fileBytes(const QString& path) {

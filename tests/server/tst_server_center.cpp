@@ -10,20 +10,13 @@
 #include <QSslSocket>
 #include <QtTest>
 
+#include "account_http.h"
 #include "center/center_admin.h"
 #include "center/center_service.h"
 #include "pg_cluster.h"
 #include "server_fixture.h"
 
 namespace {
-
-QSslConfiguration trustingTestCa() {
-  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-  auto cas = ssl.caCertificates();
-  cas += QSslCertificate::fromPath(TestPki::instance().caFile);
-  ssl.setCaCertificates(cas);
-  return ssl;
-}
 
 struct Fetched {
   int status = 0;
@@ -49,27 +42,6 @@ Fetched fetch(const QString& url) {
   f.body = reply->readAll();
   delete reply;
   return f;
-}
-
-// The request as written, without a client's clean-up of the path; the status and whether a body came.
-QPair<int, QByteArray> rawRequest(quint16 port, const QByteArray& request) {
-  QSslSocket s;
-  s.setSslConfiguration(trustingTestCa());
-  QByteArray all;
-  QEventLoop loop;
-  QObject::connect(&s, &QSslSocket::encrypted, [&] { s.write(request); });
-  QObject::connect(&s, &QSslSocket::readyRead, [&] { all += s.readAll(); });
-  QObject::connect(&s, &QSslSocket::disconnected, &loop, &QEventLoop::quit);
-  QObject::connect(&s, &QSslSocket::errorOccurred, &loop, [&] {
-    if (s.state() == QAbstractSocket::UnconnectedState) loop.quit();
-  });
-  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-  s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-  loop.exec();
-  all += s.readAll();
-  const qsizetype end = all.indexOf("\r\n\r\n");
-  const QList<QByteArray> status = all.left(all.indexOf("\r\n")).split(' ');
-  return {status.size() >= 2 ? status[1].toInt() : 0, end < 0 ? QByteArray() : all.mid(end + 4)};
 }
 
 QByteArray picture(const char* format, QRgb colour) {
@@ -293,7 +265,8 @@ class TstServerCenter : public QObject {
     request.replace("@gif", name.left(16) + ".gif");
     request.replace("@encoded", "%30" + name.mid(1));
     request.replace("@", name);
-    const auto [got, content] = rawRequest(_server->port(), request + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const auto [got, content] =
+        rawExchange(_server->port(), request + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     QCOMPARE(got, status);
     QCOMPARE(content == png, body);
     if (!body) QVERIFY(content.isEmpty());

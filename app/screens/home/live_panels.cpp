@@ -10,6 +10,7 @@
 #include "elements/kit_paint.h"
 #include "elements/player_avatar.h"
 #include "models/json_read.h"
+#include "models/leaderboard_entry.h"
 #include "models/rank.h"
 #include "screens/settings/settings_rows.h"
 #include "services/online_service.h"
@@ -119,16 +120,7 @@ LivePanels::LivePanels(OnlineService* online, QWidget* parent) : QWidget(parent)
 }
 
 QString LivePanels::placeText(int place) {
-  switch (place) {
-    case 1:
-      return QStringLiteral("🥇");
-    case 2:
-      return QStringLiteral("🥈");
-    case 3:
-      return QStringLiteral("🥉");
-    default:
-      return QString::number(place);
-  }
+  return ::placeMark(place);
 }
 
 std::optional<LeaderRow> LivePanels::leaderFromJson(const QJsonObject& e) {

@@ -13,6 +13,7 @@
 #include "elements/rank_badge.h"
 #include "elements/scroll_page.h"
 #include "models/json_read.h"
+#include "models/leaderboard_entry.h"
 #include "navigator.h"
 #include "progress_ring.h"
 #include "screens/settings/settings_rows.h"
@@ -168,16 +169,7 @@ QStringList LeaderboardScreen::scopes() {
 }
 
 QString LeaderboardScreen::placeText(int rank) {
-  switch (rank) {
-    case 1:
-      return QStringLiteral("🥇");
-    case 2:
-      return QStringLiteral("🥈");
-    case 3:
-      return QStringLiteral("🥉");
-    default:
-      return QString::number(rank);
-  }
+  return ::placeMark(rank);
 }
 
 QPair<QString, QString> LeaderboardScreen::emptyTexts(const QString& scope,
