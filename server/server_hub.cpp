@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSslConfiguration>
-#include <QSslKey>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -19,6 +18,7 @@
 #include "matchmaking_handler.h"
 #include "missions_handler.h"
 #include "players_handler.h"
+#include "tls_files.h"
 #include "tls_front.h"
 #include "tournaments/hall.h"
 #include "tournaments/schedule.h"
@@ -72,23 +72,8 @@ quint16 ServerHub::port() const {
 }
 
 bool ServerHub::start(QString* error) {
-  QFile certFile(_cfg.certFile), keyFile(_cfg.keyFile);
-  if (_cfg.certFile.isEmpty() || _cfg.keyFile.isEmpty()) {
-    *error = "--cert and --key are required";
-    return false;
-  }
-  if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
-    *error = "cannot read the certificate or key file";
-    return false;
-  }
-  const auto chain = QSslCertificate::fromData(certFile.readAll(), QSsl::Pem);
-  const QByteArray keyPem = keyFile.readAll();
-  QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
-  if (key.isNull()) key = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
-  if (chain.isEmpty() || key.isNull()) {
-    *error = "the certificate or key is not valid PEM";
-    return false;
-  }
+  const auto tls = loadServerTls(_cfg.certFile, _cfg.keyFile, error);
+  if (!tls) return false;
 
   _db = Database::open(_cfg.db, _cfg.dataDir, error);
   if (!_db) return false;
@@ -123,10 +108,7 @@ bool ServerHub::start(QString* error) {
     _scheduler->start();
   }
 
-  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-  ssl.setLocalCertificateChain(chain);
-  ssl.setPrivateKey(key);
-  ssl.setPeerVerifyMode(QSslSocket::VerifyNone);  // players are not identified by certificates
+  const QSslConfiguration& ssl = *tls;
   // TLS ends at the front, which shares the port between WebSocket upgrades and the downloads.
   _server = new QWebSocketServer("tazra", QWebSocketServer::NonSecureMode, this);
   _server->setMaxPendingConnections(1000);
