@@ -205,9 +205,11 @@ void VoiceRelay::_leaveRoom(QWebSocket* ws, const QString& why) {
   if (r == _rooms.end()) return;
   r->removeAll(ws);
   for (QWebSocket* other : std::as_const(*r)) other->sendTextMessage(jsonText({{"type", "peer_left"}}));
-  if (r->isEmpty()) _rooms.erase(r);
+  const bool empty = r->isEmpty();
+  if (empty) _rooms.erase(r);
   if (!why.isEmpty())
     _log(QString("leave room=%1 player=%2 (%3) rooms=%4").arg(it->room, it->player, why).arg(_rooms.size()));
+  if (empty) _log(QString("room %1 removed rooms=%2").arg(it->room).arg(_rooms.size()));
 }
 
 void VoiceRelay::_close(QWebSocket* ws, int code, const QString& reason) {
