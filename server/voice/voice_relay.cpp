@@ -189,7 +189,7 @@ void VoiceRelay::_onBinary(QWebSocket* ws, const QByteArray& data) {
 }
 
 void VoiceRelay::_refuse(QWebSocket* ws, const QString& reason, int code) {
-  Conn& c = _conns[ws];
+  const Conn c = _conns.value(ws);
   _log(QString("refused %1 room=%2 player=%3 from %4")
            .arg(reason, c.room.isEmpty() ? "-" : c.room, c.player.isEmpty() ? "-" : c.player, c.from));
   _leaveRoom(ws, {});
@@ -205,15 +205,13 @@ void VoiceRelay::_leaveRoom(QWebSocket* ws, const QString& why) {
   if (r == _rooms.end()) return;
   r->removeAll(ws);
   for (QWebSocket* other : std::as_const(*r)) other->sendTextMessage(jsonText({{"type", "peer_left"}}));
-  const bool empty = r->isEmpty();
-  if (empty) _rooms.erase(r);
+  if (r->isEmpty()) _rooms.erase(r);
   if (!why.isEmpty())
     _log(QString("leave room=%1 player=%2 (%3) rooms=%4").arg(it->room, it->player, why).arg(_rooms.size()));
-  if (empty) _log(QString("room %1 removed rooms=%2").arg(it->room).arg(_rooms.size()));
 }
 
 void VoiceRelay::_close(QWebSocket* ws, int code, const QString& reason) {
-  _conns[ws].closing = true;
+  if (const auto it = _conns.find(ws); it != _conns.end()) it->closing = true;
   ws->close(QWebSocketProtocol::CloseCode(code), reason);
   // A peer that never answers the close handshake is cut off.
   QTimer::singleShot(2000, ws, &QWebSocket::abort);
@@ -221,7 +219,7 @@ void VoiceRelay::_close(QWebSocket* ws, int code, const QString& reason) {
 
 void VoiceRelay::_drop(QWebSocket* ws, const QString& why) {
   _leaveRoom(ws, why);
-  _conns[ws].closing = true;
+  if (const auto it = _conns.find(ws); it != _conns.end()) it->closing = true;
   QMetaObject::invokeMethod(ws, &QWebSocket::abort, Qt::QueuedConnection);
 }
 

@@ -36,8 +36,8 @@ class TestVoiceRelay : public QObject {
   VoiceProcess _voice;
 
   // Opens a client and joins it; checks the "joined" answer's peer count.
-  bool joined(VoiceClient& c, const QString& room, const QString& player, int peers) {
-    if (!c.open(_voice.port)) return false;
+  bool joined(VoiceClient& c, const QString& room, const QString& player, int peers, quint16 port = 0) {
+    if (!c.open(port ? port : _voice.port)) return false;
     c.join(joinToken(room, player));
     const QJsonObject m = c.nextText();
     if (m != QJsonObject{{"type", "joined"}, {"peers", peers}}) {
@@ -156,19 +156,23 @@ class TestVoiceRelay : public QObject {
     QCOMPARE(c.nextFrame(), frame(9));
   }
 
+  // Rooms are counted in the log's join and leave lines; a service of its own keeps the count exact.
   void emptyRoomRemoved() {
+    VoiceProcess fresh;
+    QVERIFY(fresh.start(kSecret));
     {
       VoiceClient a, b;
-      QVERIFY(joined(a, "g-empty", "P1", 0));
-      QVERIFY(joined(b, "g-empty", "P2", 1));
+      QVERIFY(joined(a, "g-empty", "P1", 0, fresh.port));
+      QVERIFY(joined(b, "g-empty", "P2", 1, fresh.port));
       a.close();
-      QVERIFY(!_voice.logs("room g-empty removed", 300));
+      QVERIFY(fresh.logs("leave room=g-empty player=P1 (closed) rooms=1"));
       b.close();
-      QVERIFY(_voice.logs("room g-empty removed"));
+      QVERIFY(fresh.logs("leave room=g-empty player=P2 (closed) rooms=0"));
     }
     VoiceClient c, d;
-    QVERIFY(joined(c, "g-empty", "P2", 0));
-    QVERIFY(joined(d, "g-empty", "P1", 1));
+    QVERIFY(joined(c, "g-empty", "P2", 0, fresh.port));
+    QVERIFY(joined(d, "g-empty", "P1", 1, fresh.port));
+    QVERIFY(fresh.logs("join room=g-empty player=P1 peers=1 rooms=1"));
   }
 
   void endClosesRoom() {
@@ -232,6 +236,18 @@ class TestVoiceRelay : public QObject {
     if (!binary.isEmpty()) c.sendBinary(binary);
     if (!text.isEmpty()) c.sendText(text);
     expectRefused(c, "protocol", 4000);
+  }
+
+  // Frames far beyond any audio frame are refused by the socket itself, before they are buffered.
+  void hugeFrameClosed() {
+    VoiceClient a, b;
+    QVERIFY(joined(a, "g-huge", "P1", 0));
+    QVERIFY(joined(b, "g-huge", "P2", 1));
+    a.sendBinary(frame(0, 200 * 1024));
+    QVERIFY(a.waitClosed());
+    QCOMPARE(a.closeCode(), int(QWebSocketProtocol::CloseCodeTooMuchData));
+    QVERIFY(b.sees("peer_left"));
+    QVERIFY(b.frames.isEmpty());
   }
 
   void otherPathsClosed() {
