@@ -90,6 +90,13 @@ void VoiceRelay::_onNewConnection() {
       _close(ws, QWebSocketProtocol::CloseCodePolicyViolated, "unknown path");
       continue;
     }
+    if (_waiting.value(c.from) >= kMaxWaitingPerAddress) {
+      _log("refused busy from " + c.from);
+      _close(ws, QWebSocketProtocol::CloseCodePolicyViolated, "busy");
+      continue;
+    }
+    c.waiting = true;
+    ++_waiting[c.from];
     QTimer::singleShot(_cfg.joinTimeoutMs, ws, [this, ws] {
       const auto it = _conns.find(ws);
       if (it != _conns.end() && !it->joined && !it->closing) _refuse(ws, "protocol", kProtocol);
@@ -139,6 +146,7 @@ void VoiceRelay::_join(QWebSocket* ws, const QString& token) {
     other->sendTextMessage(jsonText({{"type", "peer_joined"}}));
   members.append(ws);
   c.joined = true;
+  _stopWaiting(ws);
   ws->sendTextMessage(jsonText({{"type", "joined"}, {"peers", peers}}));
   _log(QString("join room=%1 player=%2 peers=%3 rooms=%4 from %5")
            .arg(c.room, c.player)
@@ -210,7 +218,15 @@ void VoiceRelay::_leaveRoom(QWebSocket* ws, const QString& why) {
     _log(QString("leave room=%1 player=%2 (%3) rooms=%4").arg(it->room, it->player, why).arg(_rooms.size()));
 }
 
+void VoiceRelay::_stopWaiting(QWebSocket* ws) {
+  const auto it = _conns.find(ws);
+  if (it == _conns.end() || !it->waiting) return;
+  it->waiting = false;
+  if (--_waiting[it->from] <= 0) _waiting.remove(it->from);
+}
+
 void VoiceRelay::_close(QWebSocket* ws, int code, const QString& reason) {
+  _stopWaiting(ws);
   if (const auto it = _conns.find(ws); it != _conns.end()) it->closing = true;
   ws->close(QWebSocketProtocol::CloseCode(code), reason);
   // A peer that never answers the close handshake is cut off.
@@ -227,7 +243,8 @@ void VoiceRelay::_onGone(QWebSocket* ws) {
   const auto it = _conns.find(ws);
   if (it == _conns.end()) return;
   _leaveRoom(ws, "closed");
-  _conns.erase(it);
+  _stopWaiting(ws);
+  _conns.erase(_conns.find(ws));
   ws->deleteLater();
 }
 

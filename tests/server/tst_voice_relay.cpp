@@ -2,6 +2,10 @@
 // the other participant only, and every refusal with its reason and close code.
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
+#include "voice/voice_relay.h"
 #include "voice_test_support.h"
 
 namespace {
@@ -248,6 +252,27 @@ class TestVoiceRelay : public QObject {
     QCOMPARE(a.closeCode(), int(QWebSocketProtocol::CloseCodeTooMuchData));
     QVERIFY(b.sees("peer_left"));
     QVERIFY(b.frames.isEmpty());
+  }
+
+  // One address cannot hold more than a few connections open without joining; joining frees a place.
+  void waitingConnectionsBounded() {
+    VoiceProcess fresh;
+    QVERIFY(fresh.start(kSecret, "join-timeout-ms = 60000\n"));
+    std::vector<std::unique_ptr<VoiceClient>> idle;
+    for (int i = 0; i < voice_relay::kMaxWaitingPerAddress; ++i) {
+      idle.push_back(std::make_unique<VoiceClient>());
+      QVERIFY(idle.back()->open(fresh.port));
+    }
+    VoiceClient extra;
+    extra.open(fresh.port);
+    QVERIFY(extra.waitClosed());
+    QCOMPARE(extra.closeCode(), int(QWebSocketProtocol::CloseCodePolicyViolated));
+    QVERIFY(fresh.logs("refused busy from 127.0.0.1"));
+    idle.front()->join(joinToken("g-busy", "P1"));
+    QCOMPARE(idle.front()->nextText(), (QJsonObject{{"type", "joined"}, {"peers", 0}}));
+    VoiceClient next;
+    QVERIFY(joined(next, "g-busy", "P2", 1, fresh.port));
+    QVERIFY(!next.closed);
   }
 
   void otherPathsClosed() {
