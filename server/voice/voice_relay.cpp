@@ -86,7 +86,7 @@ void VoiceRelay::_onNewConnection() {
     connect(
         ws, &QWebSocket::disconnected, this, [this, ws] { _onGone(ws); }, Qt::QueuedConnection);
     if (ws->requestUrl().path() != "/voice") {
-      _log("refused path " + ws->requestUrl().path().left(64) + " from " + c.from);
+      _log("refused path " + ws->requestUrl().path(QUrl::FullyEncoded).left(64) + " from " + c.from);
       _close(ws, QWebSocketProtocol::CloseCodePolicyViolated, "unknown path");
       continue;
     }
@@ -108,12 +108,8 @@ void VoiceRelay::_onText(QWebSocket* ws, const QString& text) {
   const auto it = _conns.find(ws);
   if (it == _conns.end() || it->closing) return;
   it->lastSeenMs = _nowMs();
-  if (it->joined) {
-    // A joined participant has nothing more to say in text; the flood allowance still counts it.
-    if (!it->frames.take(1, _nowMs()) || !it->bytes.take(text.size(), _nowMs()))
-      return _refuse(ws, "flood", kFlood);
-    return _refuse(ws, "protocol", kProtocol);
-  }
+  // A joined participant has nothing more to say in text.
+  if (it->joined) return _refuse(ws, "protocol", kProtocol);
   const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
   const QString type = o.value("type").toString();
   if (o.value("token").isString() && type == "join") return _join(ws, o.value("token").toString());
@@ -131,13 +127,10 @@ void VoiceRelay::_join(QWebSocket* ws, const QString& token) {
   c.player = claims->player;
   if (_isEnded(c.room)) return _refuse(ws, "ended", kBadToken);
   // The same player again is a reconnection: the new connection takes the old one's place.
-  if (const auto r = _rooms.constFind(c.room); r != _rooms.constEnd()) {
-    for (QWebSocket* old : *r) {
-      if (old == ws || _conns.value(old).player != c.player) continue;
-      _leaveRoom(old, "replaced");
-      _close(old, kReplaced, "replaced");
-      break;
-    }
+  for (QWebSocket* old : _rooms.value(c.room)) {
+    if (_conns.value(old).player != c.player) continue;
+    _leaveRoom(old, "replaced");
+    _close(old, kReplaced, "replaced");
   }
   QList<QWebSocket*>& members = _rooms[c.room];
   if (members.size() >= 2) return _refuse(ws, "room_full", kRoomFull);
@@ -240,11 +233,10 @@ void VoiceRelay::_drop(QWebSocket* ws, const QString& why) {
 }
 
 void VoiceRelay::_onGone(QWebSocket* ws) {
-  const auto it = _conns.find(ws);
-  if (it == _conns.end()) return;
+  if (!_conns.contains(ws)) return;
   _leaveRoom(ws, "closed");
   _stopWaiting(ws);
-  _conns.erase(_conns.find(ws));
+  _conns.remove(ws);
   ws->deleteLater();
 }
 
