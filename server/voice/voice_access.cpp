@@ -42,10 +42,14 @@ class EndNotice : public QObject {
       _fail(_ws->errorString());
       _end();
     });
-    connect(_ws, &QWebSocket::disconnected, this, [this] {
-      if (!_answered) _fail("closed before answering");
-      _end();
-    });
+    // Queued: a refused connection reports its error right after the close, and the error says more.
+    connect(
+        _ws, &QWebSocket::disconnected, this,
+        [this] {
+          if (!_answered) _fail("closed before answering");
+          _end();
+        },
+        Qt::QueuedConnection);
     QTimer::singleShot(VoiceAccess::kEndNoticeTimeoutMs, this, [this] {
       if (!_answered) _fail("no answer in time");
       _end();
