@@ -90,6 +90,13 @@ void VoiceRelay::_onNewConnection() {
       _close(ws, QWebSocketProtocol::CloseCodePolicyViolated, "unknown path");
       continue;
     }
+    if (_waiting.value(c.from) >= kMaxWaitingPerAddress) {
+      _log("refused busy from " + c.from);
+      _close(ws, QWebSocketProtocol::CloseCodePolicyViolated, "busy");
+      continue;
+    }
+    c.waiting = true;
+    ++_waiting[c.from];
     QTimer::singleShot(_cfg.joinTimeoutMs, ws, [this, ws] {
       const auto it = _conns.find(ws);
       if (it != _conns.end() && !it->joined && !it->closing) _refuse(ws, "protocol", kProtocol);
@@ -139,6 +146,7 @@ void VoiceRelay::_join(QWebSocket* ws, const QString& token) {
     other->sendTextMessage(jsonText({{"type", "peer_joined"}}));
   members.append(ws);
   c.joined = true;
+  _stopWaiting(ws);
   ws->sendTextMessage(jsonText({{"type", "joined"}, {"peers", peers}}));
   _log(QString("join room=%1 player=%2 peers=%3 rooms=%4 from %5")
            .arg(c.room, c.player)
@@ -189,7 +197,7 @@ void VoiceRelay::_onBinary(QWebSocket* ws, const QByteArray& data) {
 }
 
 void VoiceRelay::_refuse(QWebSocket* ws, const QString& reason, int code) {
-  Conn& c = _conns[ws];
+  const Conn c = _conns.value(ws);
   _log(QString("refused %1 room=%2 player=%3 from %4")
            .arg(reason, c.room.isEmpty() ? "-" : c.room, c.player.isEmpty() ? "-" : c.player, c.from));
   _leaveRoom(ws, {});
@@ -210,8 +218,16 @@ void VoiceRelay::_leaveRoom(QWebSocket* ws, const QString& why) {
     _log(QString("leave room=%1 player=%2 (%3) rooms=%4").arg(it->room, it->player, why).arg(_rooms.size()));
 }
 
+void VoiceRelay::_stopWaiting(QWebSocket* ws) {
+  const auto it = _conns.find(ws);
+  if (it == _conns.end() || !it->waiting) return;
+  it->waiting = false;
+  if (--_waiting[it->from] <= 0) _waiting.remove(it->from);
+}
+
 void VoiceRelay::_close(QWebSocket* ws, int code, const QString& reason) {
-  _conns[ws].closing = true;
+  _stopWaiting(ws);
+  if (const auto it = _conns.find(ws); it != _conns.end()) it->closing = true;
   ws->close(QWebSocketProtocol::CloseCode(code), reason);
   // A peer that never answers the close handshake is cut off.
   QTimer::singleShot(2000, ws, &QWebSocket::abort);
@@ -219,7 +235,7 @@ void VoiceRelay::_close(QWebSocket* ws, int code, const QString& reason) {
 
 void VoiceRelay::_drop(QWebSocket* ws, const QString& why) {
   _leaveRoom(ws, why);
-  _conns[ws].closing = true;
+  if (const auto it = _conns.find(ws); it != _conns.end()) it->closing = true;
   QMetaObject::invokeMethod(ws, &QWebSocket::abort, Qt::QueuedConnection);
 }
 
@@ -227,7 +243,8 @@ void VoiceRelay::_onGone(QWebSocket* ws) {
   const auto it = _conns.find(ws);
   if (it == _conns.end()) return;
   _leaveRoom(ws, "closed");
-  _conns.erase(it);
+  _stopWaiting(ws);
+  _conns.erase(_conns.find(ws));
   ws->deleteLater();
 }
 
