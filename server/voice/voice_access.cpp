@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QSslCertificate>
 #include <QTimer>
 #include <QWebSocket>
@@ -33,13 +32,15 @@ class EndNotice : public QObject {
           QJsonDocument(QJsonObject{{"type", "end"}, {"token", token}}).toJson(QJsonDocument::Compact)));
     });
     connect(_ws, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
-      const QString type = QJsonDocument::fromJson(text.toUtf8()).object().value("type").toString();
-      if (type != "ok") _fail("answered " + type.left(32));
+      const QJsonObject answer = QJsonDocument::fromJson(text.toUtf8()).object();
+      const QString type = answer.value("type").toString();
+      if (type != "ok")
+        _fail(QString("answered %1 %2").arg(type.left(32), answer.value("reason").toString().left(32)));
       _answered = true;
       _ws->close();
     });
     connect(_ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] {
-      _fail(_ws->errorString());
+      if (!_answered) _fail(_ws->errorString());
       _end();
     });
     // Queued: a refused connection reports its error right after the close, and the error says more.

@@ -3,14 +3,13 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QtEndian>
 #include <QtTest>
 
 #include "server_fixture.h"
 #include "voice/voice_access.h"
 #include "voice/voice_token.h"
+#include "voice_test_support.h"
 
 namespace {
 
@@ -23,41 +22,9 @@ int serviceOf(const QString& gameId, int count) {
   return int(qFromBigEndian<quint32>(h.constData()) % quint32(count));
 }
 
-// A real tazra_voice on a loopback port, with the test certificate and the secret in a config file.
-class VoiceProcess {
- public:
-  ~VoiceProcess() {
-    if (_p.state() == QProcess::NotRunning) return;
-    _p.kill();
-    _p.waitForFinished(5000);
-  }
-  bool start(const QByteArray& secret) {
-    QFile conf(_dir.filePath("voice.conf"));
-    if (!conf.open(QIODevice::WriteOnly) || conf.write("voice-secret = " + secret + "\n") <= 0) return false;
-    conf.close();
-    const TestPki& pki = TestPki::instance();
-    _p.start(TAZRA_VOICE_BIN, {"--listen", "127.0.0.1:0", "--cert", pki.certFile, "--key", pki.keyFile,
-                               "--config", conf.fileName()});
-    const QRegularExpression line("tazra_voice listening on [^\\s]+:(\\d+)");
-    QByteArray out;
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && _p.waitForReadyRead(int(deadline.remainingTime()))) {
-      out += _p.readAllStandardOutput();
-      if (const auto m = line.match(QString::fromUtf8(out)); m.hasMatch()) {
-        port = quint16(m.captured(1).toUInt());
-        return port != 0;
-      }
-    }
-    qWarning("tazra_voice did not start: %s", _p.readAllStandardError().constData());
-    return false;
-  }
-  QString url() const { return QString("wss://127.0.0.1:%1/voice").arg(port); }
-  quint16 port = 0;
-
- private:
-  QTemporaryDir _dir;
-  QProcess _p;
-};
+QString urlOf(const VoiceProcess& voice) {
+  return QString("wss://127.0.0.1:%1/voice").arg(voice.port);
+}
 
 }  // namespace
 
@@ -266,7 +233,7 @@ class TstServerVoice : public QObject {
     QFETCH(QString, ending);
     VoiceProcess voice;
     QVERIFY(voice.start(kSecret));
-    auto s = server({voice.url()});
+    auto s = server({urlOf(voice)});
     QVERIFY(s);
     auto a = player(*s, "A"), b = player(*s, "B");
     QVERIFY(a && b);
@@ -274,7 +241,7 @@ class TstServerVoice : public QObject {
     QVERIFY(meetFriendly(*a, *b, sa, sb));
     const QJsonObject ja = voiceJoin(*a), jb = voiceJoin(*b);
     QCOMPARE(ja["status"].toString(), QString("ok"));
-    QCOMPARE(ja["url"].toString(), voice.url());
+    QCOMPARE(ja["url"].toString(), urlOf(voice));
 
     TestClient va, vb;
     QVERIFY(va.open(voice.port, "/voice") && vb.open(voice.port, "/voice"));
@@ -303,20 +270,28 @@ class TstServerVoice : public QObject {
     QCOMPARE(again.waitFor("refused")["reason"].toString(), QString("ended"));
   }
 
-  // A service that cannot be reached, or whose certificate is not trusted, costs one log line without the
-  // ticket, and the server carries on. An untrusted service is not told anything: its room stays open.
+  // A service that cannot be reached, whose certificate is not trusted or that refuses the end ticket costs
+  // one log line without the ticket, and the server carries on. An untrusted service is told nothing: its
+  // room stays open.
   void lostEndNotice_data() {
-    QTest::addColumn<bool>("listening");
-    QTest::newRow("nobody listening") << false;
-    QTest::newRow("untrusted certificate") << true;
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("nobody listening") << "none"
+                                      << "";
+    QTest::newRow("untrusted certificate") << "untrusted"
+                                           << "";
+    QTest::newRow("another secret") << "other secret"
+                                    << "refused bad_token";
   }
 
   void lostEndNotice() {
-    QFETCH(bool, listening);
+    QFETCH(QString, service);
+    QFETCH(QString, reason);
     VoiceProcess voice;
-    if (listening) QVERIFY(voice.start(kSecret));
-    const QString url = listening ? voice.url() : "wss://127.0.0.1:1/voice";
-    auto s = server({url}, false);
+    if (service != "none")
+      QVERIFY(voice.start(service == "other secret" ? "another-secret-0123456789" : kSecret));
+    const QString url = service != "none" ? urlOf(voice) : "wss://127.0.0.1:1/voice";
+    auto s = server({url}, service != "untrusted");
     QVERIFY(s);
     auto a = player(*s, "A"), b = player(*s, "B");
     QVERIFY(a && b);
@@ -337,10 +312,12 @@ class TstServerVoice : public QObject {
     while (logged.isEmpty() && !deadline.hasExpired()) QTest::qWait(20);
     qInstallMessageHandler(previous);
     QCOMPARE(logged.size(), 1);
-    QVERIFY2(logged[0].contains(game) && logged[0].contains(QUrl(url).authority()), qPrintable(logged[0]));
+    QVERIFY2(
+        logged[0].contains(game) && logged[0].contains(QUrl(url).authority()) && logged[0].contains(reason),
+        qPrintable(logged[0]));
     QVERIFY(!logged[0].contains(token.left(20)) && !logged[0].contains(kSecret));
     QCOMPARE(voiceJoin(*a)["status"].toString(), QString("not_in_game"));
-    if (!listening) return;
+    if (service != "untrusted") return;
     TestClient v;
     QVERIFY(v.open(voice.port, "/voice"));
     v.send({{"type", "join"}, {"token", token}});
