@@ -22,8 +22,8 @@ int serviceOf(const QString& gameId, int count) {
   return int(qFromBigEndian<quint32>(h.constData()) % quint32(count));
 }
 
-QString urlOf(const VoiceProcess& voice) {
-  return QString("wss://127.0.0.1:%1/voice").arg(voice.port);
+QString urlOf(const VoiceProcess& voice, const QString& host = "127.0.0.1") {
+  return QString("wss://%1:%2/voice").arg(host).arg(voice.port);
 }
 
 }  // namespace
@@ -222,18 +222,25 @@ class TstServerVoice : public QObject {
   }
 
   // With a real tazra_voice: the tickets open the game's room while it lasts; once the game is over, by any
-  // ending, the room is closed and the same ticket is refused.
+  // ending, the room is closed and the same ticket is refused. The service may be named by host name, as
+  // the run command does.
   void roomEndsWithTheGame_data() {
     QTest::addColumn<QString>("ending");
-    QTest::newRow("resignation") << "resign";
-    QTest::newRow("grace expiry") << "gone";
+    QTest::addColumn<QString>("host");
+    QTest::newRow("resignation") << "resign"
+                                 << "127.0.0.1";
+    QTest::newRow("grace expiry") << "gone"
+                                  << "127.0.0.1";
+    QTest::newRow("named localhost") << "resign"
+                                     << "localhost";
   }
 
   void roomEndsWithTheGame() {
     QFETCH(QString, ending);
+    QFETCH(QString, host);
     VoiceProcess voice;
     QVERIFY(voice.start(kSecret));
-    auto s = server({urlOf(voice)});
+    auto s = server({urlOf(voice, host)});
     QVERIFY(s);
     auto a = player(*s, "A"), b = player(*s, "B");
     QVERIFY(a && b);
@@ -241,7 +248,7 @@ class TstServerVoice : public QObject {
     QVERIFY(meetFriendly(*a, *b, sa, sb));
     const QJsonObject ja = voiceJoin(*a), jb = voiceJoin(*b);
     QCOMPARE(ja["status"].toString(), QString("ok"));
-    QCOMPARE(ja["url"].toString(), urlOf(voice));
+    QCOMPARE(ja["url"].toString(), urlOf(voice, host));
 
     TestClient va, vb;
     QVERIFY(va.open(voice.port, "/voice") && vb.open(voice.port, "/voice"));
