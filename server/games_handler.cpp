@@ -9,6 +9,7 @@
 #include "missions_handler.h"
 #include "players_handler.h"
 #include "server_hub.h"
+#include "voice/voice_access.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ QString newGameId() {
 
 }  // namespace
 
-GamesHandler::GamesHandler(ServerHub& hub) : _hub(hub) {
+GamesHandler::GamesHandler(ServerHub& hub) : _hub(hub), _voice(std::make_unique<VoiceAccess>(hub.config())) {
   hub.route("move", [this](Client* c, const QJsonObject& m) {
     int p = 0;
     if (GameSession* g = _gameOf(c, &p)) g->move(p, m.value("move"));
@@ -44,8 +45,11 @@ GamesHandler::GamesHandler(ServerHub& hub) : _hub(hub) {
   });
   hub.route("chat", [this](Client* c, const QJsonObject& m) { _chat(c, m); });
   hub.route("reaction", [this](Client* c, const QJsonObject& m) { _reaction(c, m); });
+  // Only the two players of a live game get a ticket to its room.
   hub.route("voice_join", [this](Client* c, const QJsonObject&) {
-    _hub.send(c, {{"type", "voice_token"}, {"status", "disabled"}});
+    int p = 0;
+    const GameSession* g = _gameOf(c, &p);
+    _hub.send(c, _voice->answer(g ? g->id() : QString(), c->publicId));
   });
   // The newest live games only, with avatar thumbnails: the list is asked for often by many players.
   hub.route("list_matches", [this](Client* c, const QJsonObject&) {
@@ -205,6 +209,7 @@ void GamesHandler::finished(GameSession* game, const MatchResult& result) {
   }
   if (game->settings().tournamentMatch != 0 && _tournamentGame)
     _tournamentGame(game->settings().tournamentMatch, result);
+  _voice->gameEnded(id);
   // The session is still on the call stack; it is released once control returns to the event loop.
   QTimer::singleShot(0, &_hub, [this, id] {
     const auto g = _games.take(id);

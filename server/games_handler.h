@@ -12,6 +12,7 @@
 #include "game_session.h"
 
 class ServerHub;
+class VoiceAccess;
 struct Client;
 struct ServerConfig;
 
@@ -61,4 +62,5 @@ class GamesHandler : public LiveGames {
   QHash<QString, QString> _byPlayer;  // public id -> game id
   quint64 _started = 0;               // games started so far, to list the newest first
   std::function<void(qint64, const MatchResult&)> _tournamentGame;
+  std::unique_ptr<VoiceAccess> _voice;
 };

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSslCertificate>
 #include <QTextStream>
+#include <QUrl>
 
 namespace {
 
@@ -20,6 +22,16 @@ bool toLong(const QString& s, qint64 lo, qint64 hi, qint64* out) {
   if (!ok || v < lo || v > hi) return false;
   *out = v;
   return true;
+}
+
+// A shorter shared secret could be guessed offline from one token.
+constexpr int kMinVoiceSecret = 16;
+
+// A voice service's address: wss:// with a host, nothing a player should not see.
+bool voiceUrlOk(const QString& s) {
+  const QUrl u(s, QUrl::StrictMode);
+  return u.isValid() && u.scheme() == "wss" && !u.host().isEmpty() && u.userInfo().isEmpty() &&
+         !u.hasQuery() && !u.hasFragment();
 }
 
 // Ten years either way is far beyond any test, and keeps every date the server computes valid.
@@ -41,11 +53,14 @@ QString ServerConfig::usage() {
       "                    [--tournament-schedule on|off] [--center-poll-ms N] [--public-url https://...]\n"
       "                    [--sms-outbox FILE | --sms-gateway https://...]\n"
       "                    [--code-ttl-ms N] [--verify-ttl-ms N] [--code-gap-ms N]\n"
+      "                    [--voice-url wss://HOST:PORT/voice ...] [--voice-ca CA.pem]\n"
       "       tazra_server --reset-gender PUBLIC_ID [--config FILE] [--db ...] [--data-dir DIR]\n"
       "       tazra_server --check-ledger [--config FILE] [--db ...] [--data-dir DIR]\n"
       "       tazra_server --center list|add|update|remove|broadcast ... [--config FILE] [--db ...]\n"
       "                    [--data-dir DIR]   (--center --help for its options)\n"
-      "The SMS gateway's key comes from \"sms-gateway-key\" in the config file or TAZRA_SMS_KEY.\n");
+      "The SMS gateway's key comes from \"sms-gateway-key\" in the config file or TAZRA_SMS_KEY.\n"
+      "--voice-url may be repeated (one per tazra_voice); voice is on with at least one and the secret\n"
+      "shared with them, from \"voice-secret\" in the config file or TAZRA_VOICE_SECRET.\n");
 }
 
 bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile, QString* error) {
@@ -151,6 +166,18 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
     if (!toInt(value, 0, 3600000, &codeGapMs)) return *error = "--code-gap-ms out of range", false;
   } else if (key == "verify-ttl-ms") {
     if (!toInt(value, 100, 3600000, &verifyTtlMs)) return *error = "--verify-ttl-ms out of range", false;
+  } else if (key == "voice-url") {
+    if (!voiceUrlOk(value))
+      return *error = "--voice-url wants a wss://HOST:PORT/PATH address: " + value, false;
+    voiceUrls.append(value);
+  } else if (key == "voice-secret") {
+    // A command line is visible to every local user, so the secret is never taken from it.
+    if (!fromFile) return *error = "the voice secret goes in the config file or TAZRA_VOICE_SECRET", false;
+    voiceSecret = value.toUtf8();
+  } else if (key == "voice-ca") {
+    if (QSslCertificate::fromPath(value).isEmpty())
+      return *error = "--voice-ca: no PEM certificate in " + value, false;
+    voiceCa = value;
   } else {
     *error = "unknown option: " + key;
     return false;
@@ -201,5 +228,10 @@ std::optional<ServerConfig> ServerConfig::fromArgs(const QStringList& args, QStr
     if (!cfg._set(a.mid(2), value, false, error)) return std::nullopt;
   }
   if (cfg.smsGatewayKey.isEmpty()) cfg.smsGatewayKey = qgetenv("TAZRA_SMS_KEY");
+  if (cfg.voiceSecret.isEmpty()) cfg.voiceSecret = qgetenv("TAZRA_VOICE_SECRET");
+  if (!cfg.voiceSecret.isEmpty() && cfg.voiceSecret.size() < kMinVoiceSecret) {
+    *error = QString("the voice secret is too short (at least %1 characters)").arg(kMinVoiceSecret);
+    return std::nullopt;
+  }
   return cfg;
 }

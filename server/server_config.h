@@ -70,6 +70,15 @@ struct ServerConfig {
   int connsPerAddr = 16;   // open WebSocket connections at once
   int codesPerHour = 10;   // SMS codes asked for: each one costs money and can open an account
 
+  // Voice: the tazra_voice services (wss:// addresses; each game gets one of them), the secret shared with
+  // them (only from the config file or TAZRA_VOICE_SECRET, never an option) and an extra CA trusted when
+  // this server connects to them to close a finished game's room. Off unless there is an address and a
+  // secret.
+  QStringList voiceUrls;
+  QByteArray voiceSecret;
+  QString voiceCa;
+  bool voiceEnabled() const { return !voiceUrls.isEmpty() && !voiceSecret.isEmpty(); }
+
   // Parses arguments (without the program name). On failure returns nothing and sets *error.
   static std::optional<ServerConfig> fromArgs(const QStringList& args, QString* error);
   static QString usage();
