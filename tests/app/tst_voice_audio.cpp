@@ -1,8 +1,11 @@
 // Voice for real without a sound card: two VoiceServices on our voice client, through a real tazra_voice
 // on loopback, with a generated tone in place of one microphone and the other's playback recorded.
+#include <QMediaDevices>
 #include <QTcpServer>
 #include <QtTest>
 
+#include "services/voice/default_voice_rooms.h"
+#include "services/voice/device_audio.h"
 #include "services/voice/generated_audio.h"
 #include "services/voice/voice_client_room.h"
 #include "services/voice_service.h"
@@ -66,6 +69,7 @@ class TestVoiceAudio : public QObject {
   void failures_data();
   void failures();
   void peersComeAndGoAndTheServiceDrops();
+  void noSoundCard();
 
  private:
   QString game() { return QStringLiteral("game-%1").arg(++_games); }
@@ -226,6 +230,22 @@ void TestVoiceAudio::peersComeAndGoAndTheServiceDrops() {
   QTRY_COMPARE(dropped.count(), 1);
   QVERIFY(!a.room->isMicrophoneEnabled());
   QVERIFY(!a.mic->isRunning() && !a.speaker->isRunning());
+}
+
+void TestVoiceAudio::noSoundCard() {
+  if (!QMediaDevices::defaultAudioInput().isNull() || !QMediaDevices::defaultAudioOutput().isNull())
+    QSKIP("this machine has a sound device");
+  DeviceCapture capture;
+  QCOMPARE(capture.start(), std::optional(VoiceFailure::device));
+  DevicePlayback playback;
+  QCOMPARE(playback.start([](VoiceFrame*) {}), std::optional(VoiceFailure::device));
+  // The rooms voice chat uses by default reach the service, then find nothing to play on.
+  const std::unique_ptr<VoiceRoom> room = defaultVoiceRooms({_tls.cert})();
+  std::optional<std::optional<VoiceFailure>> result;
+  room->connectTo(_server->url(), voice_test::joinToken(kSecret, game(), "alice"),
+                  [&](std::optional<VoiceFailure> f) { result = f; });
+  QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), kJoinMs);
+  QCOMPARE(*result, std::optional(VoiceFailure::device));
 }
 
 QTEST_MAIN(TestVoiceAudio)

@@ -9,7 +9,7 @@ namespace {
 
 // Small device buffers: every millisecond here is a millisecond of delay in the conversation.
 constexpr qint64 kCaptureBufferUs = 40000;
-constexpr qint64 kPlaybackBufferUs = 60000;
+constexpr qint64 kPlaybackBufferUs = 40000;
 
 VoiceFailure failureOf(QAudio::Error error) {
   // Qt 6.4 cannot ask for the microphone permission; a present device that will not open is, on the
