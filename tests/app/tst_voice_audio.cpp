@@ -78,6 +78,8 @@ class TestVoiceAudio : public QObject {
 
   online_test::TlsFixture _tls;
   std::unique_ptr<voice_test::VoiceServer> _server;
+  // Accepts connections and never says a word.
+  QTcpServer _silent;
   int _games = 0;
 };
 
@@ -85,6 +87,7 @@ void TestVoiceAudio::initTestCase() {
   QVERIFY(_tls.make());
   _server = std::make_unique<voice_test::VoiceServer>(_tls);
   QVERIFY2(_server->start(kSecret), qPrintable(_server->error()));
+  QVERIFY(_silent.listen(QHostAddress::LocalHost));
 }
 
 bool TestVoiceAudio::pair(Side& a, Side& b) {
@@ -184,6 +187,9 @@ void TestVoiceAudio::failures_data() {
   QTest::newRow("nobody listening") << nobody << good << int(VoiceFailure::network) << "";
   QTest::newRow("another path") << QString(url).replace("/voice", "/other") << good
                                 << int(VoiceFailure::network) << "";
+  QTest::newRow("a peer that never answers")
+      << QStringLiteral("wss://127.0.0.1:%1/voice").arg(_silent.serverPort()) << good
+      << int(VoiceFailure::network) << "";
   QTest::newRow("not over TLS") << QString(url).replace("wss:", "ws:") << good << int(VoiceFailure::network)
                                 << "";
 }
@@ -195,6 +201,7 @@ void TestVoiceAudio::failures() {
   QFETCH(QString, reason);
   VoiceClientRoom room(std::make_unique<ToneCapture>(440.0), std::make_unique<CapturingPlayback>());
   room.addCaCertificates({_tls.cert});
+  room.setConnectTimeout(1000);
   std::optional<std::optional<VoiceFailure>> result;
   room.connectTo(url, token, [&](std::optional<VoiceFailure> f) { result = f; });
   QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), kJoinMs);

@@ -20,7 +20,8 @@ class QWebSocket;
 class VoiceClientRoom : public VoiceRoom {
   Q_OBJECT
  public:
-  // From opening the connection to the service's "joined".
+  // From opening the connection to the service's "joined"; past it joining fails with
+  // VoiceFailure::network.
   static constexpr int kConnectTimeoutMs = 8000;
 
   VoiceClientRoom(std::unique_ptr<VoiceCapture> capture, std::unique_ptr<VoicePlayback> playback,
@@ -29,6 +30,8 @@ class VoiceClientRoom : public VoiceRoom {
 
   // Certificates trusted besides the system's and the build's extra CA (a test's own CA).
   void addCaCertificates(const QList<QSslCertificate>& certs) { _extraCas += certs; }
+  // Tests shorten the connection's time limit; before connectTo.
+  void setConnectTimeout(int ms) { _deadline.setInterval(ms); }
 
   void connectTo(const QString& url, const QString& token, Done done) override;
   void setMicrophoneEnabled(bool enabled, Done done) override;
