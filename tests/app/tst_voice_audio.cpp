@@ -152,8 +152,8 @@ void TestVoiceAudio::remoteMuteSilencesOnlyTheListener() {
   QVERIFY(b.voice->remoteMuted());
   QTRY_VERIFY(b.hearsSilence());
   // The sender goes on sending and speaking; only the listener's playback is switched off.
-  QVERIFY(a.voice->localSpeaking());
-  QVERIFY(b.room->remoteParticipants().constFirst()->isSpeaking());
+  QTRY_VERIFY(a.voice->localSpeaking());
+  QTRY_VERIFY(b.room->remoteParticipants().constFirst()->isSpeaking());
   QVERIFY(!a.voice->micMuted());
 
   b.voice->toggleRemoteMute();

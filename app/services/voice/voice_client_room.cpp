@@ -227,8 +227,10 @@ void VoiceClientRoom::_announce() {
       this,
       [this] {
         _announcing = false;
-        emit event();
+        // Those who left go with the event that tells of it, even if a listener disposes of the room.
+        const auto gone = std::move(_retired);
         _retired.clear();
+        emit event();
       },
       Qt::QueuedConnection);
 }
