@@ -7,9 +7,10 @@
 
 namespace {
 
-// Small device buffers: every millisecond here is a millisecond of delay in the conversation.
+// Small device buffers: every millisecond here is a millisecond of delay in the conversation. Qt 6.4's
+// PulseAudio sink stops pulling with a buffer of two 20 ms periods; four are safe.
 constexpr qint64 kCaptureBufferUs = 40000;
-constexpr qint64 kPlaybackBufferUs = 40000;
+constexpr qint64 kPlaybackBufferUs = 80000;
 
 VoiceFailure failureOf(QAudio::Error error) {
   // Qt 6.4 cannot ask for the microphone permission; a present device that will not open is, on the
@@ -116,7 +117,8 @@ std::optional<VoiceFailure> DevicePlayback::start(Pull pull) {
   _sink = std::make_unique<QAudioSink>(device, format);
   _sink->setBufferSize(format.bytesForDuration(kPlaybackBufferUs));
   _feed = std::make_unique<PullFeed>(std::move(pull), format);
-  _feed->open(QIODevice::ReadOnly);
+  // Unbuffered: QIODevice's own read-ahead would take many frames at once from the jitter buffer.
+  _feed->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
   _sink->start(_feed.get());
   if (_sink->error() != QAudio::NoError) {
     stop();
