@@ -11,6 +11,9 @@ namespace {
 // PulseAudio sink stops pulling with a buffer of two 20 ms periods; four are safe.
 constexpr qint64 kCaptureBufferUs = 40000;
 constexpr qint64 kPlaybackBufferUs = 80000;
+// How often a started device is checked for moving data, and how long without it is a stall.
+constexpr int kWatchdogMs = 250;
+constexpr qint64 kStalledMs = 500;
 
 VoiceFailure failureOf(QAudio::Error error) {
   // Qt 6.4 cannot ask for the microphone permission; a present device that will not open is, on the
@@ -54,31 +57,48 @@ class PullFeed : public QIODevice {
 
 }  // namespace
 
+DeviceCapture::DeviceCapture(QObject* parent) : VoiceCapture(parent) {
+  _watchdog.setInterval(kWatchdogMs);
+  connect(&_watchdog, &QTimer::timeout, this, &DeviceCapture::_check);
+}
+
 DeviceCapture::~DeviceCapture() {
   stop();
 }
 
 std::optional<VoiceFailure> DeviceCapture::start() {
   if (_source) return std::nullopt;
-  const QAudioDevice device = QMediaDevices::defaultAudioInput();
-  if (device.isNull()) return VoiceFailure::device;
-  const QAudioFormat format = formatFor(device);
-  _source = std::make_unique<QAudioSource>(device, format);
-  _source->setBufferSize(format.bytesForDuration(kCaptureBufferUs));
-  _convert.emplace(format);
+  _device = QMediaDevices::defaultAudioInput();
+  if (_device.isNull()) return VoiceFailure::device;
+  _format = formatFor(_device);
+  if (const auto why = _open()) return why;
+  _watchdog.start();
+  return std::nullopt;
+}
+
+void DeviceCapture::stop() {
+  _watchdog.stop();
+  _close();
+}
+
+std::optional<VoiceFailure> DeviceCapture::_open() {
+  _source = std::make_unique<QAudioSource>(_device, _format);
+  _source->setBufferSize(_format.bytesForDuration(kCaptureBufferUs));
+  _convert.emplace(_format);
   _pending.clear();
   _io = _source->start();
   if (!_io || _source->error() != QAudio::NoError) {
     const VoiceFailure why = failureOf(_source->error());
-    stop();
+    _close();
     return why;
   }
+  _lastData.start();
   connect(_io, &QIODevice::readyRead, this, &DeviceCapture::_onReadyRead);
   connect(_source.get(), &QAudioSource::stateChanged, this, &DeviceCapture::_onState);
   return std::nullopt;
 }
 
-void DeviceCapture::stop() {
+void DeviceCapture::_close() {
   if (!_source) return;
   _source->disconnect(this);
   if (_io) _io->disconnect(this);
@@ -90,7 +110,9 @@ void DeviceCapture::stop() {
 
 void DeviceCapture::_onReadyRead() {
   if (!_io || !_convert) return;
-  _convert->convert(_io->readAll(), &_pending);
+  const QByteArray bytes = _io->readAll();
+  if (!bytes.isEmpty()) _lastData.start();
+  _convert->convert(bytes, &_pending);
   while (_pending.size() >= voice::kFrameSamples) {
     const VoiceFrame frame = _pending.first(voice::kFrameSamples);
     _pending.remove(0, voice::kFrameSamples);
@@ -105,30 +127,69 @@ void DeviceCapture::_onState(QAudio::State state) {
   emit failed(why);
 }
 
+void DeviceCapture::_check() {
+  // A microphone delivers samples even in silence: none for a while is a stalled stream.
+  if (!_source || _lastData.elapsed() < kStalledMs) return;
+  _close();
+  if (const auto why = _open()) {
+    stop();
+    emit failed(*why);
+  }
+}
+
+DevicePlayback::DevicePlayback(QObject* parent) : VoicePlayback(parent) {
+  _watchdog.setInterval(kWatchdogMs);
+  connect(&_watchdog, &QTimer::timeout, this, &DevicePlayback::_check);
+}
+
 DevicePlayback::~DevicePlayback() {
   stop();
 }
 
 std::optional<VoiceFailure> DevicePlayback::start(Pull pull) {
   if (_sink) return std::nullopt;
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (device.isNull()) return VoiceFailure::device;
-  const QAudioFormat format = formatFor(device);
-  _sink = std::make_unique<QAudioSink>(device, format);
-  _sink->setBufferSize(format.bytesForDuration(kPlaybackBufferUs));
-  _feed = std::make_unique<PullFeed>(std::move(pull), format);
+  _device = QMediaDevices::defaultAudioOutput();
+  if (_device.isNull()) return VoiceFailure::device;
+  _format = formatFor(_device);
+  _pull = std::move(pull);
+  if (!_open()) return VoiceFailure::device;
+  _watchdog.start();
+  return std::nullopt;
+}
+
+bool DevicePlayback::_open() {
+  _sink = std::make_unique<QAudioSink>(_device, _format);
+  _sink->setBufferSize(_format.bytesForDuration(kPlaybackBufferUs));
+  _lastPull.start();
+  _feed = std::make_unique<PullFeed>(
+      [this](VoiceFrame* frame) {
+        _lastPull.start();
+        _pull(frame);
+      },
+      _format);
   // Unbuffered: QIODevice's own read-ahead would take many frames at once from the jitter buffer.
   _feed->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
   _sink->start(_feed.get());
   if (_sink->error() != QAudio::NoError) {
-    stop();
-    return VoiceFailure::device;
+    _sink.reset();
+    _feed.reset();
+    return false;
   }
-  return std::nullopt;
+  return true;
 }
 
 void DevicePlayback::stop() {
+  _watchdog.stop();
   if (_sink) _sink->stop();
   _sink.reset();
   _feed.reset();
+}
+
+void DevicePlayback::_check() {
+  // The sink asks for a frame every 20 ms while it plays; silence from it is a stalled stream.
+  if (!_sink || _lastPull.elapsed() < kStalledMs) return;
+  _sink->stop();
+  _sink.reset();
+  _feed.reset();
+  if (!_open()) _watchdog.stop();
 }
