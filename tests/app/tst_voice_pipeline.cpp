@@ -97,6 +97,9 @@ void TestVoicePipeline::jitterBuffer_data() {
   QTest::newRow("after an underrun, resumes where the sender does")
       << "+0 +1 +2 0 1 2 - +40 +41 +42 40 41 42";
   QTest::newRow("late after an underrun") << "+0 +1 +2 0 1 2 - +1=late";
+  QTest::newRow("a backlog after a stall is cut back to the target")
+      << "+0 +1 +2 0 +3 +4 +5 +6 +7 +8 +9 +10 8 9 10 -";
+  QTest::newRow("a small backlog is played out") << "+0 +1 +2 0 +3 +4 +5 +6 1 2 3 4 5 6 -";
   QTest::newRow("a jump far ahead starts afresh") << "+0 +1 +2 0 +500=reset +501 - +502 500 501 502";
   QTest::newRow("a jump far behind starts afresh") << "+1000 +1001 +1002 1000 +10=reset +11 +12 10 11 12";
 }

@@ -46,6 +46,11 @@ JitterBuffer::Playout JitterBuffer::pop() {
     return {};
   }
   _played = true;
+  const qint64 span = _waiting.rbegin()->first - _next + 1;
+  if (span > _target + kMaxBacklog) {
+    _next = _waiting.rbegin()->first - _target + 1;
+    _waiting.erase(_waiting.begin(), _waiting.lower_bound(_next));
+  }
   auto first = _waiting.begin();
   if (first->first != _next) {
     ++_next;

@@ -3,8 +3,9 @@
 // per 20 ms of playout. Playout starts once a few frames are waiting, so a packet that comes a little late
 // or out of order is still played in its place; a frame that never came is concealed when later ones are
 // already here; a packet behind the playout point, or one already held, is dropped. An underrun (nothing
-// waiting) goes back to filling; a jump far ahead or behind starts the stream afresh, so the buffer never
-// holds more than `kCapacity` frames.
+// waiting) goes back to filling; a backlog well past the target (playout stalled while packets kept
+// coming) is cut back to the target, so a stall does not delay the rest of the conversation; a jump far
+// ahead or behind starts the stream afresh, so the buffer never holds more than `kCapacity` frames.
 
 #include <QByteArray>
 #include <map>
@@ -15,6 +16,8 @@ class JitterBuffer {
   static constexpr int kTargetDepth = 3;
   // A sequence jump of this many frames (a second) or more is a new stream, not a loss.
   static constexpr int kCapacity = 50;
+  // Frames past the target tolerated while playing before the oldest are skipped.
+  static constexpr int kMaxBacklog = 3;
 
   enum class Arrival { accepted, late, duplicate, reset };
   enum class Kind { silence, packet, conceal };
