@@ -86,10 +86,17 @@ void VoiceRelay::_onNewConnection() {
     connect(
         ws, &QWebSocket::disconnected, this, [this, ws] { _onGone(ws); }, Qt::QueuedConnection);
     if (ws->requestUrl().path() != "/voice") {
-      _log("refused path " + ws->requestUrl().path().left(64) + " from " + c.from);
+      _log("refused path " + ws->requestUrl().path(QUrl::FullyEncoded).left(64) + " from " + c.from);
       _close(ws, QWebSocketProtocol::CloseCodePolicyViolated, "unknown path");
       continue;
     }
+    if (_waiting.value(c.from) >= kMaxWaitingPerAddress) {
+      _log("refused busy from " + c.from);
+      _close(ws, QWebSocketProtocol::CloseCodePolicyViolated, "busy");
+      continue;
+    }
+    c.waiting = true;
+    ++_waiting[c.from];
     QTimer::singleShot(_cfg.joinTimeoutMs, ws, [this, ws] {
       const auto it = _conns.find(ws);
       if (it != _conns.end() && !it->joined && !it->closing) _refuse(ws, "protocol", kProtocol);
@@ -101,12 +108,8 @@ void VoiceRelay::_onText(QWebSocket* ws, const QString& text) {
   const auto it = _conns.find(ws);
   if (it == _conns.end() || it->closing) return;
   it->lastSeenMs = _nowMs();
-  if (it->joined) {
-    // A joined participant has nothing more to say in text; the flood allowance still counts it.
-    if (!it->frames.take(1, _nowMs()) || !it->bytes.take(text.size(), _nowMs()))
-      return _refuse(ws, "flood", kFlood);
-    return _refuse(ws, "protocol", kProtocol);
-  }
+  // A joined participant has nothing more to say in text.
+  if (it->joined) return _refuse(ws, "protocol", kProtocol);
   const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
   const QString type = o.value("type").toString();
   if (o.value("token").isString() && type == "join") return _join(ws, o.value("token").toString());
@@ -124,13 +127,10 @@ void VoiceRelay::_join(QWebSocket* ws, const QString& token) {
   c.player = claims->player;
   if (_isEnded(c.room)) return _refuse(ws, "ended", kBadToken);
   // The same player again is a reconnection: the new connection takes the old one's place.
-  if (const auto r = _rooms.constFind(c.room); r != _rooms.constEnd()) {
-    for (QWebSocket* old : *r) {
-      if (old == ws || _conns.value(old).player != c.player) continue;
-      _leaveRoom(old, "replaced");
-      _close(old, kReplaced, "replaced");
-      break;
-    }
+  for (QWebSocket* old : _rooms.value(c.room)) {
+    if (_conns.value(old).player != c.player) continue;
+    _leaveRoom(old, "replaced");
+    _close(old, kReplaced, "replaced");
   }
   QList<QWebSocket*>& members = _rooms[c.room];
   if (members.size() >= 2) return _refuse(ws, "room_full", kRoomFull);
@@ -139,6 +139,7 @@ void VoiceRelay::_join(QWebSocket* ws, const QString& token) {
     other->sendTextMessage(jsonText({{"type", "peer_joined"}}));
   members.append(ws);
   c.joined = true;
+  _stopWaiting(ws);
   ws->sendTextMessage(jsonText({{"type", "joined"}, {"peers", peers}}));
   _log(QString("join room=%1 player=%2 peers=%3 rooms=%4 from %5")
            .arg(c.room, c.player)
@@ -189,7 +190,7 @@ void VoiceRelay::_onBinary(QWebSocket* ws, const QByteArray& data) {
 }
 
 void VoiceRelay::_refuse(QWebSocket* ws, const QString& reason, int code) {
-  Conn& c = _conns[ws];
+  const Conn c = _conns.value(ws);
   _log(QString("refused %1 room=%2 player=%3 from %4")
            .arg(reason, c.room.isEmpty() ? "-" : c.room, c.player.isEmpty() ? "-" : c.player, c.from));
   _leaveRoom(ws, {});
@@ -205,15 +206,21 @@ void VoiceRelay::_leaveRoom(QWebSocket* ws, const QString& why) {
   if (r == _rooms.end()) return;
   r->removeAll(ws);
   for (QWebSocket* other : std::as_const(*r)) other->sendTextMessage(jsonText({{"type", "peer_left"}}));
-  const bool empty = r->isEmpty();
-  if (empty) _rooms.erase(r);
+  if (r->isEmpty()) _rooms.erase(r);
   if (!why.isEmpty())
     _log(QString("leave room=%1 player=%2 (%3) rooms=%4").arg(it->room, it->player, why).arg(_rooms.size()));
-  if (empty) _log(QString("room %1 removed rooms=%2").arg(it->room).arg(_rooms.size()));
+}
+
+void VoiceRelay::_stopWaiting(QWebSocket* ws) {
+  const auto it = _conns.find(ws);
+  if (it == _conns.end() || !it->waiting) return;
+  it->waiting = false;
+  if (--_waiting[it->from] <= 0) _waiting.remove(it->from);
 }
 
 void VoiceRelay::_close(QWebSocket* ws, int code, const QString& reason) {
-  _conns[ws].closing = true;
+  _stopWaiting(ws);
+  if (const auto it = _conns.find(ws); it != _conns.end()) it->closing = true;
   ws->close(QWebSocketProtocol::CloseCode(code), reason);
   // A peer that never answers the close handshake is cut off.
   QTimer::singleShot(2000, ws, &QWebSocket::abort);
@@ -221,15 +228,15 @@ void VoiceRelay::_close(QWebSocket* ws, int code, const QString& reason) {
 
 void VoiceRelay::_drop(QWebSocket* ws, const QString& why) {
   _leaveRoom(ws, why);
-  _conns[ws].closing = true;
+  if (const auto it = _conns.find(ws); it != _conns.end()) it->closing = true;
   QMetaObject::invokeMethod(ws, &QWebSocket::abort, Qt::QueuedConnection);
 }
 
 void VoiceRelay::_onGone(QWebSocket* ws) {
-  const auto it = _conns.find(ws);
-  if (it == _conns.end()) return;
+  if (!_conns.contains(ws)) return;
   _leaveRoom(ws, "closed");
-  _conns.erase(it);
+  _stopWaiting(ws);
+  _conns.remove(ws);
   ws->deleteLater();
 }
 

@@ -26,6 +26,9 @@ constexpr double kByteBurst = 48 * 1024, kBytesPerSec = 24 * 1024;
 // for a whole room would be far less; this is a few seconds of the largest frames).
 constexpr qint64 kMaxUnsentBytes = 256 * 1024;
 constexpr int kMaxTextBytes = 4096;  // a join carries a token of a few hundred bytes
+// Connections from one address that have not joined yet: a player has one or two for a moment; more is
+// someone holding sockets open.
+constexpr int kMaxWaitingPerAddress = 16;
 
 // Close codes of the protocol (4000-4999 are free for applications).
 enum CloseCode {
@@ -62,6 +65,7 @@ class VoiceRelay : public QObject {
     QString room, player;
     bool joined = false;
     bool closing = false;  // refused, replaced or done: nothing more is read from it
+    bool waiting = false;  // counted in _waiting until it joins or goes
     qint64 lastSeenMs = 0;
     voice_relay::TokenBucket frames{voice_relay::kFrameBurst, voice_relay::kFramesPerSec};
     voice_relay::TokenBucket bytes{voice_relay::kByteBurst, voice_relay::kBytesPerSec};
@@ -79,6 +83,7 @@ class VoiceRelay : public QObject {
   void _leaveRoom(QWebSocket* ws, const QString& why);
   void _close(QWebSocket* ws, int code, const QString& reason);
   void _drop(QWebSocket* ws, const QString& why);
+  void _stopWaiting(QWebSocket* ws);
   void _sweep();
   bool _isEnded(const QString& room);
   qint64 _nowMs() const { return _clock.elapsed(); }
@@ -89,6 +94,7 @@ class VoiceRelay : public QObject {
   QHash<QWebSocket*, Conn> _conns;            // every connection not yet gone
   QHash<QString, QList<QWebSocket*>> _rooms;  // game id -> its participants (one or two; never empty)
   QHash<QString, qint64> _ended;              // game id -> until when (epoch seconds) joins get "ended"
+  QHash<QString, int> _waiting;               // peer address -> its connections not joined yet
   QElapsedTimer _clock;
   QTimer _sweepTimer;
 };

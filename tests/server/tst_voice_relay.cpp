@@ -2,6 +2,10 @@
 // the other participant only, and every refusal with its reason and close code.
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
+#include "voice/voice_relay.h"
 #include "voice_test_support.h"
 
 namespace {
@@ -36,8 +40,8 @@ class TestVoiceRelay : public QObject {
   VoiceProcess _voice;
 
   // Opens a client and joins it; checks the "joined" answer's peer count.
-  bool joined(VoiceClient& c, const QString& room, const QString& player, int peers) {
-    if (!c.open(_voice.port)) return false;
+  bool joined(VoiceClient& c, const QString& room, const QString& player, int peers, quint16 port = 0) {
+    if (!c.open(port ? port : _voice.port)) return false;
     c.join(joinToken(room, player));
     const QJsonObject m = c.nextText();
     if (m != QJsonObject{{"type", "joined"}, {"peers", peers}}) {
@@ -156,19 +160,23 @@ class TestVoiceRelay : public QObject {
     QCOMPARE(c.nextFrame(), frame(9));
   }
 
+  // Rooms are counted in the log's join and leave lines; a service of its own keeps the count exact.
   void emptyRoomRemoved() {
+    VoiceProcess fresh;
+    QVERIFY(fresh.start(kSecret));
     {
       VoiceClient a, b;
-      QVERIFY(joined(a, "g-empty", "P1", 0));
-      QVERIFY(joined(b, "g-empty", "P2", 1));
+      QVERIFY(joined(a, "g-empty", "P1", 0, fresh.port));
+      QVERIFY(joined(b, "g-empty", "P2", 1, fresh.port));
       a.close();
-      QVERIFY(!_voice.logs("room g-empty removed", 300));
+      QVERIFY(fresh.logs("leave room=g-empty player=P1 (closed) rooms=1"));
       b.close();
-      QVERIFY(_voice.logs("room g-empty removed"));
+      QVERIFY(fresh.logs("leave room=g-empty player=P2 (closed) rooms=0"));
     }
     VoiceClient c, d;
-    QVERIFY(joined(c, "g-empty", "P2", 0));
-    QVERIFY(joined(d, "g-empty", "P1", 1));
+    QVERIFY(joined(c, "g-empty", "P2", 0, fresh.port));
+    QVERIFY(joined(d, "g-empty", "P1", 1, fresh.port));
+    QVERIFY(fresh.logs("join room=g-empty player=P1 peers=1 rooms=1"));
   }
 
   void endClosesRoom() {
@@ -232,6 +240,39 @@ class TestVoiceRelay : public QObject {
     if (!binary.isEmpty()) c.sendBinary(binary);
     if (!text.isEmpty()) c.sendText(text);
     expectRefused(c, "protocol", 4000);
+  }
+
+  // Frames far beyond any audio frame are refused by the socket itself, before they are buffered.
+  void hugeFrameClosed() {
+    VoiceClient a, b;
+    QVERIFY(joined(a, "g-huge", "P1", 0));
+    QVERIFY(joined(b, "g-huge", "P2", 1));
+    a.sendBinary(frame(0, 200 * 1024));
+    QVERIFY(a.waitClosed());
+    QCOMPARE(a.closeCode(), int(QWebSocketProtocol::CloseCodeTooMuchData));
+    QVERIFY(b.sees("peer_left"));
+    QVERIFY(b.frames.isEmpty());
+  }
+
+  // One address cannot hold more than a few connections open without joining; joining frees a place.
+  void waitingConnectionsBounded() {
+    VoiceProcess fresh;
+    QVERIFY(fresh.start(kSecret, "join-timeout-ms = 60000\n"));
+    std::vector<std::unique_ptr<VoiceClient>> idle;
+    for (int i = 0; i < voice_relay::kMaxWaitingPerAddress; ++i) {
+      idle.push_back(std::make_unique<VoiceClient>());
+      QVERIFY(idle.back()->open(fresh.port));
+    }
+    VoiceClient extra;
+    extra.open(fresh.port);
+    QVERIFY(extra.waitClosed());
+    QCOMPARE(extra.closeCode(), int(QWebSocketProtocol::CloseCodePolicyViolated));
+    QVERIFY(fresh.logs("refused busy from 127.0.0.1"));
+    idle.front()->join(joinToken("g-busy", "P1"));
+    QCOMPARE(idle.front()->nextText(), (QJsonObject{{"type", "joined"}, {"peers", 0}}));
+    VoiceClient next;
+    QVERIFY(joined(next, "g-busy", "P2", 1, fresh.port));
+    QVERIFY(!next.closed);
   }
 
   void otherPathsClosed() {
