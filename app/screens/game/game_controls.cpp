@@ -1,5 +1,6 @@
 #include "game_controls.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "theme.h"
@@ -22,6 +23,36 @@ ControlTile::ControlTile(const QString& iconName, const QString& label, QWidget*
     : KitButton(parent), _icon(iconName), _label(label) {
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(label);
+  _longPress.setSingleShot(true);
+  _longPress.setInterval(kLongPressMs);
+  connect(&_longPress, &QTimer::timeout, this, [this] {
+    if (!isDown()) return;
+    _longPressFired = true;
+    emit longPressed();
+  });
+}
+
+void ControlTile::setLongPressEnabled(bool enabled) {
+  _longPressEnabled = enabled;
+  if (!enabled) _longPress.stop();
+}
+
+void ControlTile::mousePressEvent(QMouseEvent* event) {
+  _longPressFired = false;
+  KitButton::mousePressEvent(event);
+  if (_longPressEnabled && isDown()) _longPress.start();
+}
+
+void ControlTile::mouseReleaseEvent(QMouseEvent* event) {
+  _longPress.stop();
+  if (_longPressFired) {
+    // The press was a long one: it already acted, the release is no tap.
+    _longPressFired = false;
+    setDown(false);
+    event->accept();
+    return;
+  }
+  KitButton::mouseReleaseEvent(event);
 }
 
 void ControlTile::setIconName(const QString& name) {
