@@ -92,7 +92,11 @@ void ControlTile::paintEvent(QPaintEvent*) {
   p.setFont(iconFont(26));
   p.setPen(colour);
   p.drawText(iconBox, Qt::AlignCenter, materialIcon(_icon));
-  p.setFont(cairoFont(12, 700));
+  // A row of many tiles makes them narrow: a long label ("الخصم 🔇") gets smaller rather than spill out.
+  QFont labelFont = cairoFont(12, 700);
+  for (int px = 11; px >= 9 && QFontMetricsF(labelFont).horizontalAdvance(_label) > box.width() - 6; --px)
+    labelFont = cairoFont(px, 700);
+  p.setFont(labelFont);
   p.drawText(QRectF(box.left(), iconBox.bottom(), box.width(), box.bottom() - iconBox.bottom() - 2),
              Qt::AlignCenter, _label);
   if (_badge > 0)
