@@ -8,6 +8,7 @@
 #include "player_bar.h"
 #include "services/identity_service.h"
 #include "services/online_service.h"
+#include "services/voice/default_voice_rooms.h"
 #include "services/voice_service.h"
 
 namespace {
@@ -20,7 +21,10 @@ void storeVoiceAuto(bool on) {
 }  // namespace
 
 void OnlineGameScreen::_buildVoiceControls() {
-  _voice = new VoiceService(env().voiceRooms, this);
+  // Our voice client trusts what the game connection trusts.
+  VoiceRoomFactory rooms =
+      env().voiceRooms ? env().voiceRooms : defaultVoiceRooms(_online().extraCaCertificates());
+  _voice = new VoiceService(std::move(rooms), this);
   connect(_voice, &VoiceService::changed, this, &OnlineGameScreen::_onVoiceChanged);
   _voiceTile = new ControlTile(QStringLiteral("mic_none"), QStringLiteral("صوت"));
   _voiceTile->setObjectName(QStringLiteral("voiceTile"));
