@@ -1,35 +1,9 @@
 #include "services/voice_service.h"
 
-#include <QTimer>
-
-namespace {
-
-// Stands in for the real-time voice client where none is built in: every join fails as if there were no
-// microphone, so the screen reports an error and the game goes on.
-class UnavailableVoiceRoom : public VoiceRoom {
- public:
-  void connectTo(const QString&, const QString&, Done done) override { _fail(std::move(done)); }
-  void setMicrophoneEnabled(bool, Done done) override { _fail(std::move(done)); }
-  bool isMicrophoneEnabled() const override { return false; }
-  bool localSpeaking() const override { return false; }
-  QList<VoiceParticipant*> remoteParticipants() const override { return {}; }
-  void disconnectFromRoom() override {}
-
- private:
-  void _fail(Done done) {
-    QTimer::singleShot(0, this, [done = std::move(done)] { done(VoiceFailure::device); });
-  }
-};
-
-// The rooms used when the caller names none: the one place the built-in voice client is chosen.
-VoiceRoomFactory defaultRooms() {
-  return [] { return std::make_unique<UnavailableVoiceRoom>(); };
-}
-
-}  // namespace
+#include "services/voice/default_voice_rooms.h"
 
 VoiceService::VoiceService(VoiceRoomFactory rooms, QObject* parent)
-    : QObject(parent), _rooms(rooms ? std::move(rooms) : defaultRooms()) {}
+    : QObject(parent), _rooms(rooms ? std::move(rooms) : defaultVoiceRooms()) {}
 
 VoiceService::~VoiceService() {
   _cleanUp();

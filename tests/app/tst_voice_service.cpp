@@ -80,10 +80,10 @@ class TstVoiceService : public QObject {
     QCOMPARE(heard.states, (QList<VoiceState>{VoiceState::connecting, VoiceState::error}));
   }
 
-  // Without a client of its own the service still answers, with an error, and the game goes on.
+  // Our own client, with nothing listening at the address: an error, and the room is let go.
   void defaultClientFailsCleanly() {
     VoiceService service;
-    service.join(QStringLiteral("wss://voice.test/voice"), QStringLiteral("tok"));
+    service.join(QStringLiteral("wss://127.0.0.1:1/voice"), QStringLiteral("tok"));
     QTRY_COMPARE(service.state(), VoiceState::error);
     QVERIFY(!service.hasRoom());
   }
