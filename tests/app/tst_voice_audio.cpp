@@ -69,6 +69,7 @@ class TestVoiceAudio : public QObject {
   void failures_data();
   void failures();
   void peersComeAndGoAndTheServiceDrops();
+  void aSecondJoinOfThePlayerReplacesTheFirst();
   void noSoundCard();
 
  private:
@@ -237,6 +238,22 @@ void TestVoiceAudio::peersComeAndGoAndTheServiceDrops() {
   QTRY_COMPARE(dropped.count(), 1);
   QVERIFY(!a.room->isMicrophoneEnabled());
   QVERIFY(!a.mic->isRunning() && !a.speaker->isRunning());
+}
+
+void TestVoiceAudio::aSecondJoinOfThePlayerReplacesTheFirst() {
+  // The same player joining again (the game screen opened anew) takes the room over from the old join.
+  Side a(_tls), again(_tls), b(_tls);
+  QVERIFY(pair(a, b));
+  QSignalSpy dropped(a.room.data(), &VoiceRoom::disconnected);
+  const QString g = QStringLiteral("game-%1").arg(_games);
+  again.voice->join(_server->url(), voice_test::joinToken(kSecret, g, "alice"));
+  QTRY_COMPARE_WITH_TIMEOUT(again.voice->state(), VoiceState::on, kJoinMs);
+  QTRY_COMPARE(a.voice->state(), VoiceState::off);
+  QCOMPARE(dropped.count(), 1);
+  // The other side hears the new join.
+  QTRY_COMPARE(again.remotes(), 1);
+  again.mic->setToneOn(true);
+  QTRY_VERIFY_WITH_TIMEOUT(b.hearsTone(), kJoinMs);
 }
 
 void TestVoiceAudio::noSoundCard() {
