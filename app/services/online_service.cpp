@@ -2,22 +2,19 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSslConfiguration>
 #include <QSysInfo>
 #include <QUrl>
 #include <QWebSocket>
 
 #include "cosmetics_visuals.h"
 #include "services/identity_service.h"
+#include "services/trusted_tls.h"
 
 #if __has_include("online_build_config.h")
 #include "online_build_config.h"
 #endif
 #ifndef TAZRA_SERVER_HOST
 #define TAZRA_SERVER_HOST "localhost:8443"
-#endif
-#ifndef TAZRA_EXTRA_CA_PEM
-#define TAZRA_EXTRA_CA_PEM ""
 #endif
 
 namespace {
@@ -62,7 +59,7 @@ bool isSet(const std::optional<QString>& v) {
 }  // namespace
 
 OnlineService::OnlineService(QObject* parent) : QObject(parent), _host(QStringLiteral(TAZRA_SERVER_HOST)) {
-  _extraCas = QSslCertificate::fromData(QByteArrayLiteral(TAZRA_EXTRA_CA_PEM), QSsl::Pem);
+  _extraCas = trusted_tls::builtInCas();
   _ping.setInterval(kPingMs);
   QObject::connect(&_ping, &QTimer::timeout, this, [this] { _send(QStringLiteral("ping")); });
   _deadline.setSingleShot(true);
@@ -103,9 +100,7 @@ void OnlineService::connect(ConnectDone done) {
 
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   _attempt = socket;
-  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-  if (!_extraCas.isEmpty()) ssl.addCaCertificates(_extraCas);
-  socket->setSslConfiguration(ssl);
+  socket->setSslConfiguration(trusted_tls::configuration(_extraCas));
   QObject::connect(socket, &QWebSocket::connected, this, [this, socket] { _onOpened(socket); });
   QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
     if (socket == _channel) _onData(text);

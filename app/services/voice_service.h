@@ -37,6 +37,7 @@ class VoiceService : public QObject {
   void changed();
 
  private:
+  void _applyRemoteMute();
   void _onDisconnected();
   void _cleanUp();
   void _set(VoiceState state);

@@ -113,9 +113,10 @@ class TstOnlineGameScreen : public QObject {
     QVERIFY(s->roomBanner());
     QCOMPARE(s->roomBanner()->roomName(), QStringLiteral("مجلس الواحة"));
     QCOMPARE(RecentOpponents().load().first().publicId, QStringLiteral("TZ-OPP001"));
-    // Voice is not here yet: its control says so.
-    s->voiceTile()->click();
-    QCOMPARE(s->floatBubble()->text(), QStringLiteral("قريباً"));
+    // Voice starts off: the microphone tile offers to join, the opponent's tile waits for voice.
+    QCOMPARE(s->voiceTile()->label(), QStringLiteral("صوت"));
+    QVERIFY(s->voiceTile()->isVisibleTo(s));
+    QVERIFY(!s->opponentVoiceTile()->isVisibleTo(s));
   }
 
   void secondPlayerWaitsForTheFirstMove() {

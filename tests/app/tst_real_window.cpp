@@ -60,7 +60,9 @@
 #include "screens/tournaments/tournament_info_card.h"
 #include "screens/tournaments/tournaments_list_screen.h"
 #include "screens/tournaments/tournaments_screen.h"
+#include "scripted_voice_room.h"
 #include "services/sound_service.h"
+#include "services/voice_service.h"
 #include "theme.h"
 
 namespace {
@@ -79,6 +81,9 @@ enum class Screen {
   onlineGiftBar,
   onlineGiftBurst,
   onlineOudGift,
+  onlineVoiceOn,
+  onlineVoiceMuted,     // the microphone and the opponent both muted
+  onlineVoiceSpeaking,  // both players speaking
   spectateList,
   spectateWatching,
   ranked,
@@ -201,6 +206,7 @@ class TstRealWindow : public QObject {
   int _stores = 0;
   std::unique_ptr<AppSession> _session;
   std::unique_ptr<SoundService> _sound;
+  ScriptedRooms _voiceRooms;
 
   bool _withGender = true;
 
@@ -235,7 +241,10 @@ class TstRealWindow : public QObject {
       case Screen::onlineGame:
       case Screen::onlineGiftBar:
       case Screen::onlineGiftBurst:
-      case Screen::onlineOudGift: {
+      case Screen::onlineOudGift:
+      case Screen::onlineVoiceOn:
+      case Screen::onlineVoiceMuted:
+      case Screen::onlineVoiceSpeaking: {
         GameConfig config(GameMode::online);
         config.yourPlayer = 2;
         config.opponentName = QStringLiteral("بدر الصحراء");
@@ -243,7 +252,9 @@ class TstRealWindow : public QObject {
         config.opponentTitle = QStringLiteral("wins_50");
         config.rounds = 3;
         config.secondsPerMove = 20;
-        return new OnlineGameScreen(config, _session.get());
+        GameScreenEnv env;
+        env.voiceRooms = _voiceRooms.factory();
+        return new OnlineGameScreen(config, _session.get(), env);
       }
       case Screen::spectateList:
       case Screen::spectateWatching:
@@ -491,6 +502,19 @@ class TstRealWindow : public QObject {
         game->giftBurst()->setClock([] { return qint64(700); });
         game->giftBurst()->tick();
       }
+      if (screen == Screen::onlineVoiceOn || screen == Screen::onlineVoiceMuted ||
+          screen == Screen::onlineVoiceSpeaking) {
+        game->handleMessage(
+            {{"type", "voice_token"}, {"status", "ok"}, {"url", "wss://v/voice"}, {"token", "t"}});
+        if (!QTest::qWaitFor([&] { return game->voice()->state() == VoiceState::on; })) return nullptr;
+        ScriptedRoom* room = _voiceRooms.last();
+        room->addRemote();
+        if (screen == Screen::onlineVoiceSpeaking) room->setSpeaking(true, true);
+        if (screen == Screen::onlineVoiceMuted) {
+          game->voice()->toggleMic();
+          game->voice()->toggleRemoteMute();
+        }
+      }
       QTest::qWait(300);
     }
     // The spectate screen has no server here either: its list and a watched game are given to it.
@@ -735,38 +759,42 @@ class TstRealWindow : public QObject {
   void screensAreWholeAtEverySize_data() {
     QTest::addColumn<Screen>("screen");
     QTest::addColumn<QSize>("size");
-    const QList<std::pair<const char*, Screen>> screens{{"welcome", Screen::welcome},
-                                                        {"home", Screen::home},
-                                                        {"settings", Screen::settings},
-                                                        {"about", Screen::about},
-                                                        {"strength", Screen::aiLevel},
-                                                        {"game", Screen::game},
-                                                        {"lobby", Screen::lobby},
-                                                        {"lobby menu", Screen::lobbyMenu},
-                                                        {"lobby waiting room", Screen::lobbyWaiting},
-                                                        {"online game", Screen::onlineGame},
-                                                        {"online game, gifts bar", Screen::onlineGiftBar},
-                                                        {"online game, gift burst", Screen::onlineGiftBurst},
-                                                        {"online game, oud gift", Screen::onlineOudGift},
-                                                        {"spectate list", Screen::spectateList},
-                                                        {"spectate watching", Screen::spectateWatching},
-                                                        {"ranked", Screen::ranked},
-                                                        {"leaderboard", Screen::leaderboard},
-                                                        {"friends", Screen::friends},
-                                                        {"sign-in", Screen::signIn},
-                                                        {"sign-in new account", Screen::signInRegister},
-                                                        {"profile", Screen::profile},
-                                                        {"store", Screen::store},
-                                                        {"profile end", Screen::profileEnd},
-                                                        {"missions", Screen::missions},
-                                                        {"competitions", Screen::competitions},
-                                                        {"tournament single", Screen::tournamentSingle},
-                                                        {"tournament double", Screen::tournamentDouble},
-                                                        {"tournament private", Screen::tournamentPrivate},
-                                                        {"tournaments", Screen::tournamentsList},
-                                                        {"create tournament", Screen::createTournament},
-                                                        {"hall", Screen::hall},
-                                                        {"centre", Screen::centre}};
+    const QList<std::pair<const char*, Screen>> screens{
+        {"welcome", Screen::welcome},
+        {"home", Screen::home},
+        {"settings", Screen::settings},
+        {"about", Screen::about},
+        {"strength", Screen::aiLevel},
+        {"game", Screen::game},
+        {"lobby", Screen::lobby},
+        {"lobby menu", Screen::lobbyMenu},
+        {"lobby waiting room", Screen::lobbyWaiting},
+        {"online game", Screen::onlineGame},
+        {"online game, gifts bar", Screen::onlineGiftBar},
+        {"online game, gift burst", Screen::onlineGiftBurst},
+        {"online game, oud gift", Screen::onlineOudGift},
+        {"online game, voice on", Screen::onlineVoiceOn},
+        {"online game, voice muted", Screen::onlineVoiceMuted},
+        {"online game, speaking", Screen::onlineVoiceSpeaking},
+        {"spectate list", Screen::spectateList},
+        {"spectate watching", Screen::spectateWatching},
+        {"ranked", Screen::ranked},
+        {"leaderboard", Screen::leaderboard},
+        {"friends", Screen::friends},
+        {"sign-in", Screen::signIn},
+        {"sign-in new account", Screen::signInRegister},
+        {"profile", Screen::profile},
+        {"store", Screen::store},
+        {"profile end", Screen::profileEnd},
+        {"missions", Screen::missions},
+        {"competitions", Screen::competitions},
+        {"tournament single", Screen::tournamentSingle},
+        {"tournament double", Screen::tournamentDouble},
+        {"tournament private", Screen::tournamentPrivate},
+        {"tournaments", Screen::tournamentsList},
+        {"create tournament", Screen::createTournament},
+        {"hall", Screen::hall},
+        {"centre", Screen::centre}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)

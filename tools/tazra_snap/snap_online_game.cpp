@@ -1,7 +1,7 @@
 // `online_game`: the game screen in an online game at a chosen moment: mid-game in a three-round series
 // with the clock running, the clock in its last seconds, the opponent's connection away, the end of the
 // series, the first seconds in a styled room, a gift arriving, the gifts bar open, the question of a gift
-// of oud, or the burst of a gift the local player sent.
+// of oud, or the burst of a gift the local player sent; voice chat in any of its looks.
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -20,6 +20,7 @@
 #include "services/app_session.h"
 #include "services/notifications_state.h"
 #include "services/sound_service.h"
+#include "services/voice_service.h"
 #include "snap_registry.h"
 
 namespace {
@@ -43,6 +44,53 @@ AppSession& pictureSession() {
   return *session;
 }
 
+// A voice room that joins at once (or never, to show the connecting look) with an opponent in it; who
+// speaks is set by the picture.
+class StillTrack : public VoiceTrackSubscription {
+ public:
+  bool isEnabled() const override { return _enabled; }
+  void setEnabled(bool enabled) override { _enabled = enabled; }
+
+ private:
+  bool _enabled = true;
+};
+
+class StillParticipant : public VoiceParticipant {
+ public:
+  bool isSpeaking() const override { return speaking; }
+  QList<VoiceTrackSubscription*> audioTracks() const override { return {const_cast<StillTrack*>(&_track)}; }
+  bool speaking = false;
+
+ private:
+  StillTrack _track;
+};
+
+class StillRoom : public VoiceRoom {
+ public:
+  StillRoom(bool answers, bool speaking) : _answers(answers), _speaking(speaking) {
+    _opponent.speaking = speaking;
+  }
+  void connectTo(const QString&, const QString&, Done done) override {
+    if (_answers) done(std::nullopt);
+  }
+  void setMicrophoneEnabled(bool enabled, Done done) override {
+    _mic = enabled;
+    done(std::nullopt);
+  }
+  bool isMicrophoneEnabled() const override { return _mic; }
+  bool localSpeaking() const override { return _speaking; }
+  QList<VoiceParticipant*> remoteParticipants() const override {
+    return {const_cast<StillParticipant*>(&_opponent)};
+  }
+  void disconnectFromRoom() override {}
+
+ private:
+  bool _answers;
+  bool _speaking;
+  bool _mic = false;
+  StillParticipant _opponent;
+};
+
 SoundService& silentSound() {
   static SoundService service(
       PreferenceStore::file(QDir::temp().filePath(QStringLiteral("tazra_snap_prefs.ini"))),
@@ -58,6 +106,13 @@ QImage renderOnlineGame(const SnapRequest& req, QString* error) {
                            QStringLiteral("sent")};
   if (!states.contains(state)) {
     *error = QStringLiteral("--state wants mid, red, away, over, room, gift, chat, gifts, oud or sent");
+    return {};
+  }
+  const QString voice = req.value(QStringLiteral("voice"), QStringLiteral("off"));
+  const QStringList voices{QStringLiteral("off"), QStringLiteral("connecting"), QStringLiteral("on"),
+                           QStringLiteral("muted"), QStringLiteral("speaking")};
+  if (!voices.contains(voice)) {
+    *error = QStringLiteral("--voice wants off, connecting, on, muted or speaking");
     return {};
   }
   bool ok = true;
@@ -79,6 +134,9 @@ QImage renderOnlineGame(const SnapRequest& req, QString* error) {
   me.title = QStringLiteral("first_win");
   me.frame = QStringLiteral("frame_gold");
   env.identity = [me] { return std::optional<Identity>(me); };
+  env.voiceRooms = [voice] {
+    return std::make_unique<StillRoom>(voice != u"connecting", voice == u"speaking");
+  };
 
   GameConfig config(GameMode::online);
   config.yourPlayer = player;
@@ -107,6 +165,14 @@ QImage renderOnlineGame(const SnapRequest& req, QString* error) {
   if (state == u"over")
     deliver({{"type", "game_over"}, {"winner", player}, {"reason", "win"}, {"scoreP1", 2}, {"scoreP2", 1}});
   if (state == u"red") deliver({{"type", "move_timeout"}, {"player", 3 - player}});
+  if (voice != u"off") {
+    deliver({{"type", "voice_token"}, {"status", "ok"}, {"url", "wss://snap/voice"}, {"token", "t"}});
+    // Muted: both the microphone and the opponent, to show both crossed looks.
+    if (voice == u"muted") {
+      screen->voice()->toggleMic();
+      screen->voice()->toggleRemoteMute();
+    }
+  }
 
   screen->setAttribute(Qt::WA_DontShowOnScreen);
   screen->resize(req.size);
@@ -162,7 +228,8 @@ const bool onlineGameRegistered = registerSnap(
      QStringLiteral(
          "  --state mid|red|away|over|room|gift|chat|gifts|oud|sent  the moment shown (default mid)\n"
          "  --player 1|2                        the local player's side (default 1)\n"
-         "  --room ID                           a room style\n"),
+         "  --room ID                           a room style\n"
+         "  --voice off|connecting|on|muted|speaking  voice chat's look (default off)\n"),
      renderOnlineGame});
 
 }  // namespace

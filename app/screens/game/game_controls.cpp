@@ -1,5 +1,6 @@
 #include "game_controls.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "theme.h"
@@ -22,6 +23,36 @@ ControlTile::ControlTile(const QString& iconName, const QString& label, QWidget*
     : KitButton(parent), _icon(iconName), _label(label) {
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(label);
+  _longPress.setSingleShot(true);
+  _longPress.setInterval(kLongPressMs);
+  connect(&_longPress, &QTimer::timeout, this, [this] {
+    if (!isDown()) return;
+    _longPressFired = true;
+    emit longPressed();
+  });
+}
+
+void ControlTile::setLongPressEnabled(bool enabled) {
+  _longPressEnabled = enabled;
+  if (!enabled) _longPress.stop();
+}
+
+void ControlTile::mousePressEvent(QMouseEvent* event) {
+  _longPressFired = false;
+  KitButton::mousePressEvent(event);
+  if (_longPressEnabled && isDown()) _longPress.start();
+}
+
+void ControlTile::mouseReleaseEvent(QMouseEvent* event) {
+  _longPress.stop();
+  if (_longPressFired) {
+    // The press was a long one: it already acted, the release is no tap.
+    _longPressFired = false;
+    setDown(false);
+    event->accept();
+    return;
+  }
+  KitButton::mouseReleaseEvent(event);
 }
 
 void ControlTile::setIconName(const QString& name) {
@@ -61,7 +92,11 @@ void ControlTile::paintEvent(QPaintEvent*) {
   p.setFont(iconFont(26));
   p.setPen(colour);
   p.drawText(iconBox, Qt::AlignCenter, materialIcon(_icon));
-  p.setFont(cairoFont(12, 700));
+  // A row of many tiles makes them narrow: a long label ("الخصم 🔇") gets smaller rather than spill out.
+  QFont labelFont = cairoFont(12, 700);
+  for (int px = 11; px >= 9 && QFontMetricsF(labelFont).horizontalAdvance(_label) > box.width() - 6; --px)
+    labelFont = cairoFont(px, 700);
+  p.setFont(labelFont);
   p.drawText(QRectF(box.left(), iconBox.bottom(), box.width(), box.bottom() - iconBox.bottom() - 2),
              Qt::AlignCenter, _label);
   if (_badge > 0)

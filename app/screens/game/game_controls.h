@@ -1,7 +1,9 @@
 #pragma once
 // The small controls of the game screen: a tile with an icon over a label (gold while its feature is
-// active, pale otherwise, with an optional count badge on the icon) and a round icon button of the title
-// bar.
+// active, pale otherwise, with an optional count badge on the icon, optionally answering a long press) and
+// a round icon button of the title bar.
+
+#include <QTimer>
 
 #include "elements/kit_button.h"
 
@@ -19,17 +21,29 @@ class ControlTile : public KitButton {
   // Shown on the icon when at least 1.
   void setBadge(int count);
   int badge() const { return _badge; }
+  // Holding the tile this long gives `longPressed` instead of `clicked` (while enabled for it).
+  static constexpr int kLongPressMs = 500;
+  void setLongPressEnabled(bool enabled);
+  bool longPressEnabled() const { return _longPressEnabled; }
 
   QSize sizeHint() const override { return {76, 64}; }
 
+ signals:
+  void longPressed();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QString _icon;
   QString _label;
   bool _active = false;
   int _badge = 0;
+  bool _longPressEnabled = false;
+  bool _longPressFired = false;
+  QTimer _longPress;
 };
 
 class BarIconButton : public KitButton {

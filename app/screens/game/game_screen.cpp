@@ -232,6 +232,7 @@ void GameScreen::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] {
     _shown = true;
     maybeAiMove();
+    if (!_closed) afterFirstFrame();
   });
 }
 
@@ -367,14 +368,17 @@ void GameScreen::_layoutWide() {
 
 void GameScreen::_layoutControls(const QRect& row) {
   constexpr int kTileH = 64;
-  const int n = int(_controls.size());
+  QList<ControlTile*> shown;
+  for (ControlTile* tile : _controls)
+    if (!tile->isHidden()) shown.append(tile);
+  const int n = int(shown.size());
   // Many controls (online) share a narrow row: the tiles and gaps shrink to fit it.
   const int kGap = n > 4 ? 6 : 10;
   const int kTileW = n > 0 ? std::min(76, (row.width() - 16 - (n - 1) * kGap) / n) : 76;
   const int total = n * kTileW + std::max(0, n - 1) * kGap;
   // Right to left: the first control at the right.
   int x = row.center().x() + total / 2 - kTileW + 1;
-  for (ControlTile* tile : _controls) {
+  for (ControlTile* tile : shown) {
     tile->setGeometry(x, row.top() + (row.height() - kTileH) / 2, kTileW, kTileH);
     x -= kTileW + kGap;
   }

@@ -15,6 +15,7 @@
 #include "models/game_config.h"
 #include "models/identity.h"
 #include "navigator.h"
+#include "services/voice/voice_room.h"
 
 class BarIconButton;
 class BoardArea;
@@ -32,6 +33,7 @@ struct GameScreenEnv {
   ComputerTurn::Runner computer;                      // the background worker when empty
   std::function<std::optional<Identity>()> identity;  // the session's identity when empty
   NotificationsState* notifications = nullptr;        // the session's inbox when null (the bell's count)
+  VoiceRoomFactory voiceRooms;  // online voice chat's client: the built-in one when empty
 };
 
 class GameScreen : public QWidget, public BackHandler {
@@ -85,7 +87,7 @@ class GameScreen : public QWidget, public BackHandler {
   ComputerTurn* computerTurn() const { return _computer; }
   // Where the online bars go (between the bottom bar and the turn indicator, or in the side panel).
   QWidget* extrasHost() const { return _extras; }
-  // Adds a control after the sound switch.
+  // Adds a control after the sound switch. A hidden control takes no room in the row.
   void addControl(ControlTile* tile);
 
  signals:
@@ -104,6 +106,8 @@ class GameScreen : public QWidget, public BackHandler {
   virtual void rebuildExtras() {}
   // Runs after a tap was played and drawn, before the end of the game is handled.
   virtual void afterTap() {}
+  // Runs once, just after the screen's first frame, while the screen is still open.
+  virtual void afterFirstFrame() {}
   void maybeAiMove();
   virtual void onGameOver();
   bool isClosed() const { return _closed; }
@@ -111,6 +115,7 @@ class GameScreen : public QWidget, public BackHandler {
   void relayout() { _layoutChildren(); }
   void playSound(GameSound sound) { _play(sound); }
   SoundService& sound() const { return _sound(); }
+  const GameScreenEnv& env() const { return _env; }
   std::optional<Identity> identity() const { return _identity(); }
   void showEndDialog(const QString& title, const QString& text, bool offerNewGame);
 

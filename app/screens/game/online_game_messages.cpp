@@ -68,6 +68,8 @@ void OnlineGameScreen::handleMessage(const QJsonObject& m) {
     _onOpponentAway(m);
   } else if (type == u"opponent_back" || type == u"opponent_returned") {
     _onOpponentBack(m);
+  } else if (type == u"voice_token") {
+    _onVoiceToken(m);
   } else if (type == u"game_over") {
     _onGameOver(m);
   }

@@ -27,6 +27,7 @@
 #include "services/app_session.h"
 #include "services/recent_opponents.h"
 #include "services/sound_service.h"
+#include "services/voice_service.h"
 #include "theme.h"
 #include "turn_indicator.h"
 
@@ -140,6 +141,9 @@ OnlineGameScreen::OnlineGameScreen(GameConfig cfg, AppSession* session, GameScre
 }
 
 OnlineGameScreen::~OnlineGameScreen() {
+  // The room is let go in the background; the service says nothing more to this screen.
+  disconnect(_voice, nullptr, this, nullptr);
+  _voice->dispose();
   // Closing the screen any other way than through leave() still gives the game up.
   if (!_onlineEnded && !_resigned && _session) _online().resign();
 }
@@ -177,15 +181,11 @@ void OnlineGameScreen::_buildControls() {
   _giftsTile->setObjectName(QStringLiteral("giftsTile"));
   connect(_giftsTile, &ControlTile::clicked, this, &OnlineGameScreen::_toggleGifts);
   addControl(_giftsTile);
-  // Voice chat comes later: its control already stands where it will be.
   _chatTile = new ControlTile(QStringLiteral("chat"), QStringLiteral("دردشة"));
   _chatTile->setObjectName(QStringLiteral("chatTile"));
   connect(_chatTile, &ControlTile::clicked, this, &OnlineGameScreen::_openChat);
   addControl(_chatTile);
-  _voiceTile = new ControlTile(QStringLiteral("mic_none"), QStringLiteral("صوت"));
-  _voiceTile->setObjectName(QStringLiteral("voiceTile"));
-  connect(_voiceTile, &ControlTile::clicked, this, [this] { floatMessage(QStringLiteral("قريباً")); });
-  addControl(_voiceTile);
+  _buildVoiceControls();
 }
 
 void OnlineGameScreen::_updateExtras() {
@@ -282,6 +282,7 @@ void OnlineGameScreen::rebuildExtras() {
   const bool myTurn = controller().state.currentPlayer == config().yourPlayer;
   turnIndicator()->setText(onlineTurnText(myTurn, config().opponentName), false);
   if (_series) _series->setSeries(_round, config().rounds, _myScore, _opponentScore);
+  _updateVoice();
 }
 
 void OnlineGameScreen::afterTap() {
@@ -344,6 +345,7 @@ void OnlineGameScreen::_showGift(const QString& from, const GiftItem& item) {
 void OnlineGameScreen::_endOnline(int winner, const QString& reason) {
   if (_onlineEnded) return;
   _onlineEnded = true;
+  _voice->leave();
   _countdown.stop();
   _secondsLeft.reset();
   _series->setSecondsLeft(_secondsLeft);
@@ -386,6 +388,7 @@ void OnlineGameScreen::_resignAndLeave() {
     _resigned = true;
   }
   _onlineEnded = true;
+  _voice->leave();
   _countdown.stop();
   _awayTimer.stop();
   GameScreen::leave();

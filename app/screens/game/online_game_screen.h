@@ -4,7 +4,8 @@
 // to the server; the opponent's moves, round results, timeouts and the end arrive as server messages.
 // The server referees: a move that does not fit the local position is never played, the screen asks for
 // the server's position instead. Around the board: avatars, the series bar with the move countdown,
-// chat, reactions, gifts, the friend badge, the room banner, and banners while either connection is away.
+// chat, reactions, gifts, voice chat, the friend badge, the room banner, and banners while either
+// connection is away.
 
 #include <QJsonObject>
 #include <QList>
@@ -32,6 +33,7 @@ class ReactionBar;
 class RoomBanner;
 class SeriesBar;
 class StatusBanner;
+class VoiceService;
 struct GiftItem;
 
 class OnlineGameScreen : public GameScreen {
@@ -75,6 +77,14 @@ class OnlineGameScreen : public GameScreen {
   ControlTile* giftsTile() const { return _giftsTile; }
   ControlTile* chatTile() const { return _chatTile; }
   ControlTile* voiceTile() const { return _voiceTile; }
+  // Shown only while voice is on: mutes the opponent here.
+  ControlTile* opponentVoiceTile() const { return _opponentVoiceTile; }
+  VoiceService* voice() const { return _voice; }
+  // Voice was joined by itself: its failures and refusals are not reported until the player taps the
+  // microphone.
+  bool voiceQuiet() const { return _voiceQuiet; }
+  // Whether each game joins voice by itself; absent means yes.
+  static inline const QString kVoiceAutoKey = QStringLiteral("voice_auto");
   ReactionBar* reactionBar() const { return _reactionBar; }
   GiftBar* giftBar() const { return _giftBar; }
   // The question of how much oud to give; null while not asked.
@@ -104,6 +114,7 @@ class OnlineGameScreen : public GameScreen {
  protected:
   void rebuildExtras() override;
   void afterTap() override;
+  void afterFirstFrame() override;
   void onGameOver() override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -131,6 +142,13 @@ class OnlineGameScreen : public GameScreen {
   void _openChat();
   void _flyEmoji(const QString& emoji, bool mine, double size, std::function<void()> onArrive = {});
   void _showGift(const QString& from, const GiftItem& item);
+  void _buildVoiceControls();
+  void _updateVoice();
+  void _onVoiceChanged();
+  void _onVoiceToken(const QJsonObject& m);
+  void _tapVoice();
+  void _longPressVoice();
+  void _voiceNotice(const QString& text);
 
   // The messages, one handler per type.
   void _onMoveApplied(const QJsonObject& m);
@@ -176,6 +194,9 @@ class OnlineGameScreen : public GameScreen {
   ControlTile* _giftsTile = nullptr;
   ControlTile* _chatTile = nullptr;
   ControlTile* _voiceTile = nullptr;
+  ControlTile* _opponentVoiceTile = nullptr;
+  VoiceService* _voice = nullptr;
+  bool _voiceQuiet = false;
   ChatSheet* _chatSheet = nullptr;
   FlightLayer* _flights = nullptr;
   GiftBurst* _burst = nullptr;

@@ -91,6 +91,12 @@ void PlayerBar::setSubtitle(const QString& subtitle) {
   update();
 }
 
+void PlayerBar::setSpeaking(bool speaking) {
+  if (_speaking == speaking) return;
+  _speaking = speaking;
+  update();
+}
+
 void PlayerBar::setBadgeWidget(QWidget* widget) {
   delete _badge;
   _badge = widget;
@@ -191,9 +197,10 @@ void PlayerBar::paintEvent(QPaintEvent*) {
   const QFontMetricsF fm(nameFont);
   const bool hasGender = _gender && (*_gender == u"male" || *_gender == u"female");
   const qreal genderW = hasGender ? 22 : 0;
+  const qreal speakW = _speaking ? 24 : 0;
   const qreal nameRight = lead.left() - 10;
   const qreal endX = _badge && !_badge->isHidden() ? _badgeRect().right() : countRect.right();
-  const qreal nameMax = std::max<qreal>(0, nameRight - endX - 10 - genderW);
+  const qreal nameMax = std::max<qreal>(0, nameRight - endX - 10 - genderW - speakW);
   const QString shown = fm.elidedText(shownName(), Qt::ElideRight, nameMax);
   const qreal nameW = std::min(nameMax, fm.horizontalAdvance(shown) + 2);
   // With a subtitle the name takes the upper line.
@@ -210,6 +217,13 @@ void PlayerBar::paintEvent(QPaintEvent*) {
     p.setPen(argb(male ? kMale : kFemale));
     p.drawText(QRectF(nameRight - nameW - genderW, nameLine.top(), genderW, nameLine.height()),
                Qt::AlignCenter, materialIcon(male ? u"male" : u"female"));
+  }
+  if (_speaking) {
+    // After the name and its sign, in the reading order: to their left.
+    p.setFont(iconFont(20));
+    p.setPen(argb(TazraPalette::gold));
+    p.drawText(QRectF(nameRight - nameW - genderW - speakW, nameLine.top(), speakW, nameLine.height()),
+               Qt::AlignCenter, materialIcon(u"graphic_eq"));
   }
   if (twoLines) {
     const QRectF line(0, nameLine.bottom() - 4, width(), height() - nameLine.bottom() + 2);

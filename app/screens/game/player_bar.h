@@ -1,6 +1,7 @@
 #pragma once
 // One player's bar beside the board: a rounded box that lights up while that player is to move (its look
-// animates over 200 ms), a leading mark, the name, an optional gender sign and the piece count.
+// animates over 200 ms), a leading mark, the name, an optional gender sign, a sound wave while the player
+// speaks in voice chat, and the piece count.
 
 #include <QColor>
 #include <QVariantAnimation>
@@ -33,6 +34,9 @@ class PlayerBar : public QWidget {
   // A second line under the name, after a trophy (the player's title online); empty shows none.
   void setSubtitle(const QString& subtitle);
   QString subtitle() const { return _subtitle; }
+  // The sound wave after the name while the player is heard in voice chat.
+  void setSpeaking(bool speaking);
+  bool isSpeaking() const { return _speaking; }
   // A small widget between the name and the count (the friend badge online), at its size hint.
   void setBadgeWidget(QWidget* widget);
 
@@ -59,4 +63,5 @@ class PlayerBar : public QWidget {
   QWidget* _leading = nullptr;
   QString _subtitle;
   QWidget* _badge = nullptr;
+  bool _speaking = false;
 };
