@@ -3,8 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSslCertificate>
-#include <QTextStream>
 #include <QUrl>
+
+#include "option_lines.h"
 
 namespace {
 
@@ -187,46 +188,10 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
 
 std::optional<ServerConfig> ServerConfig::fromArgs(const QStringList& args, QString* error) {
   ServerConfig cfg;
-  // The file first, so the command line can override it.
-  const int ci = args.indexOf("--config");
-  if (ci >= 0) {
-    if (ci + 1 >= args.size()) {
-      *error = "--config wants a file";
-      return std::nullopt;
-    }
-    QFile f(args[ci + 1]);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-      *error = "cannot read config file " + args[ci + 1];
-      return std::nullopt;
-    }
-    QTextStream in(&f);
-    int lineNo = 0;
-    while (!in.atEnd()) {
-      ++lineNo;
-      const QString line = in.readLine().trimmed();
-      if (line.isEmpty() || line.startsWith('#')) continue;
-      const int eq = line.indexOf('=');
-      if (eq <= 0) {
-        *error = QString("config line %1: expected key = value").arg(lineNo);
-        return std::nullopt;
-      }
-      if (!cfg._set(line.left(eq).trimmed(), line.mid(eq + 1).trimmed(), true, error)) return std::nullopt;
-    }
-  }
-  for (int i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (!a.startsWith("--")) {
-      *error = "unexpected argument: " + a;
-      return std::nullopt;
-    }
-    if (i + 1 >= args.size()) {
-      *error = a + " wants a value";
-      return std::nullopt;
-    }
-    const QString value = args[++i];
-    if (a == "--config") continue;
-    if (!cfg._set(a.mid(2), value, false, error)) return std::nullopt;
-  }
+  const auto set = [&cfg](const QString& key, const QString& value, bool fromFile, QString* err) {
+    return cfg._set(key, value, fromFile, err);
+  };
+  if (!readOptions(args, set, error)) return std::nullopt;
   if (cfg.smsGatewayKey.isEmpty()) cfg.smsGatewayKey = qgetenv("TAZRA_SMS_KEY");
   if (cfg.voiceSecret.isEmpty()) cfg.voiceSecret = qgetenv("TAZRA_VOICE_SECRET");
   if (!cfg.voiceSecret.isEmpty() && cfg.voiceSecret.size() < kMinVoiceSecret) {

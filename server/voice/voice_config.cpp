@@ -1,7 +1,8 @@
 #include "voice_config.h"
 
 #include <QFile>
-#include <QTextStream>
+
+#include "option_lines.h"
 
 namespace {
 
@@ -62,46 +63,10 @@ bool VoiceConfig::_set(const QString& key, const QString& value, bool fromFile, 
 std::optional<VoiceConfig> VoiceConfig::fromArgs(const QStringList& args, const QByteArray& envSecret,
                                                  QString* error) {
   VoiceConfig cfg;
-  // The file first, so the command line can override it.
-  const int ci = args.indexOf("--config");
-  if (ci >= 0) {
-    if (ci + 1 >= args.size()) {
-      *error = "--config wants a file";
-      return std::nullopt;
-    }
-    QFile f(args[ci + 1]);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-      *error = "cannot read config file " + args[ci + 1];
-      return std::nullopt;
-    }
-    QTextStream in(&f);
-    int lineNo = 0;
-    while (!in.atEnd()) {
-      ++lineNo;
-      const QString line = in.readLine().trimmed();
-      if (line.isEmpty() || line.startsWith('#')) continue;
-      const int eq = line.indexOf('=');
-      if (eq <= 0) {
-        *error = QString("config line %1: expected key = value").arg(lineNo);
-        return std::nullopt;
-      }
-      if (!cfg._set(line.left(eq).trimmed(), line.mid(eq + 1).trimmed(), true, error)) return std::nullopt;
-    }
-  }
-  for (int i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (!a.startsWith("--")) {
-      *error = "unexpected argument: " + a;
-      return std::nullopt;
-    }
-    if (i + 1 >= args.size()) {
-      *error = a + " wants a value";
-      return std::nullopt;
-    }
-    const QString value = args[++i];
-    if (a == "--config") continue;
-    if (!cfg._set(a.mid(2), value, false, error)) return std::nullopt;
-  }
+  const auto set = [&cfg](const QString& key, const QString& value, bool fromFile, QString* err) {
+    return cfg._set(key, value, fromFile, err);
+  };
+  if (!readOptions(args, set, error)) return std::nullopt;
   if (cfg.secret.isEmpty()) cfg.secret = envSecret;
   if (cfg.secret.isEmpty()) {
     *error = "no voice secret: set \"voice-secret\" in the --config file or TAZRA_VOICE_SECRET";

@@ -1,0 +1,48 @@
+#include "option_lines.h"
+
+#include <QFile>
+#include <QTextStream>
+
+bool readOptions(const QStringList& args, const OptionSetter& set, QString* error) {
+  // The file first, so the command line can override it.
+  const int ci = args.indexOf("--config");
+  if (ci >= 0) {
+    if (ci + 1 >= args.size()) {
+      *error = "--config wants a file";
+      return false;
+    }
+    QFile f(args[ci + 1]);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+      *error = "cannot read config file " + args[ci + 1];
+      return false;
+    }
+    QTextStream in(&f);
+    int lineNo = 0;
+    while (!in.atEnd()) {
+      ++lineNo;
+      const QString line = in.readLine().trimmed();
+      if (line.isEmpty() || line.startsWith('#')) continue;
+      const int eq = line.indexOf('=');
+      if (eq <= 0) {
+        *error = QString("config line %1: expected key = value").arg(lineNo);
+        return false;
+      }
+      if (!set(line.left(eq).trimmed(), line.mid(eq + 1).trimmed(), true, error)) return false;
+    }
+  }
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (!a.startsWith("--")) {
+      *error = "unexpected argument: " + a;
+      return false;
+    }
+    if (i + 1 >= args.size()) {
+      *error = a + " wants a value";
+      return false;
+    }
+    const QString value = args[++i];
+    if (a == "--config") continue;
+    if (!set(a.mid(2), value, false, error)) return false;
+  }
+  return true;
+}
