@@ -10,6 +10,19 @@
 
 namespace {
 
+// Where the request head ends and how long the blank line after it is. Lines may end in CRLF or, from
+// careless clients, in a bare LF; both get an answer.
+qsizetype headEnd(const QByteArray& seen, int* blankLine) {
+  const qsizetype crlf = seen.indexOf("\r\n\r\n");
+  const qsizetype lf = seen.indexOf("\n\n");
+  if (lf >= 0 && (crlf < 0 || lf < crlf)) {
+    *blankLine = 2;
+    return lf;
+  }
+  *blankLine = 4;
+  return crlf;
+}
+
 const QByteArray kAuthPrefix = QByteArrayLiteral("/tazra-auth/");
 // A 413 waits for a body up to this size to arrive and be dropped, so the peer reads the answer instead of
 // a reset connection; anything larger is cut off at once.
@@ -60,7 +73,8 @@ void TlsFront::incomingConnection(qintptr handle) {
 void TlsFront::_onReadable(QSslSocket* socket) {
   // Peeked, not read: a WebSocket upgrade is handed on with its head intact.
   const QByteArray seen = socket->peek(kMaxHeadBytes + 4);
-  const qsizetype end = seen.indexOf("\r\n\r\n");
+  int blankLine = 0;
+  const qsizetype end = headEnd(seen, &blankLine);
   if (end < 0) {
     if (seen.size() > kMaxHeadBytes) {
       disconnect(socket, &QSslSocket::readyRead, this, nullptr);
@@ -87,7 +101,7 @@ void TlsFront::_onReadable(QSslSocket* socket) {
     emit upgradeRequested(socket);
     return;
   }
-  socket->read(end + 4);
+  socket->read(end + blankLine);
   _route(socket, *head);
 }
 

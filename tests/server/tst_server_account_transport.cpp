@@ -125,6 +125,24 @@ class TstServerAccountTransport : public QObject {
     QCOMPARE(request(port(), "GET", "/tazra-auth/login").status, 405);
   }
 
+  // Clients that end their lines with a bare LF are answered, not held until the head time limit.
+  void bareLineEnds_data() {
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<int>("status");
+    QTest::newRow("page") << QByteArray("GET /tazra-signin.html HTTP/1.1\nHost: 127.0.0.1\n\n") << 200;
+    QTest::newRow("missing") << QByteArray("GET /tazra-signin/nothing.js HTTP/1.1\nHost: 127.0.0.1\n\n")
+                             << 404;
+    QTest::newRow("mixed") << QByteArray("GET /tazra-signin/nothing.js HTTP/1.1\r\nHost: 127.0.0.1\n\n")
+                           << 404;
+    QTest::newRow("body after it") << QByteArray("POST /tazra-auth/login HTTP/1.1\nContent-Length: 2\n\n{}")
+                                   << 400;
+  }
+  void bareLineEnds() {
+    QFETCH(QByteArray, raw);
+    QFETCH(int, status);
+    QCOMPARE(rawStatus(port(), raw), status);
+  }
+
   // A hash finishes after its peer hung up: the answer is dropped and the server goes on.
   void answerAfterPeerLeft() {
     const QByteArray body = R"({"phone":"+22212345678","password":"secret1"})";
