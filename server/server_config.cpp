@@ -47,8 +47,8 @@ QString ServerConfig::usage() {
       "                    [--grace-ms N] [--move-second-ms N] [--move-slack-ms N] [--room-idle-ms N]\n"
       "                    [--season-days N] [--rate-burst N] [--rate-per-second N] [--downloads-dir DIR]\n"
       "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n"
-      "                    [--challenge-gap-ms N] [--guests-per-hour N] [--conns-per-addr N]\n"
-      "                    [--codes-per-hour N] [--clock-offset-ms N]\n"
+      "                    [--hello-timeout-ms N] [--challenge-gap-ms N] [--guests-per-hour N]\n"
+      "                    [--conns-per-addr N] [--codes-per-hour N] [--clock-offset-ms N]\n"
       "                    [--ranked-repeats-per-day N] [--tournament-tick-ms N]\n"
       "                    [--tournament-forfeit-ms N] [--tournament-seconds-per-move N]\n"
       "                    [--tournament-schedule on|off] [--center-poll-ms N] [--public-url https://...]\n"
@@ -135,6 +135,8 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
     if (!toInt(value, 10, 3600000, &pingMs)) return *error = "--ping-ms out of range", false;
   } else if (key == "dead-ms") {
     if (!toInt(value, 10, 3600000, &deadMs)) return *error = "--dead-ms out of range", false;
+  } else if (key == "hello-timeout-ms") {
+    if (!toInt(value, 10, 3600000, &helloTimeoutMs)) return *error = "--hello-timeout-ms out of range", false;
   } else if (key == "ranked-widen-ms") {
     if (!toInt(value, 10, 600000, &rankedWidenMs)) return *error = "--ranked-widen-ms out of range", false;
   } else if (key == "challenge-gap-ms") {

@@ -49,6 +49,8 @@ struct ServerConfig {
   // dropped.
   int pingMs = 15000;
   int deadMs = 45000;
+  // A connection that has not said hello by then is closed: it holds a descriptor and gives nothing.
+  int helloTimeoutMs = 10000;
 
   // Abuse limits per connection.
   int rateBurst = 40;          // messages allowed at once

@@ -164,6 +164,9 @@ void ServerHub::_onNewConnection() {
     });
     connect(s, &QWebSocket::pong, this, [c] { c->lastHeardMs = now(); });
     connect(s, &QWebSocket::disconnected, this, [this, c] { _gone(c); });
+    QTimer::singleShot(_cfg.helloTimeoutMs, s, [this, s] {
+      if (Client* late = _clients.value(s); late && !late->ready()) _drop(late, "no hello");
+    });
   }
 }
 

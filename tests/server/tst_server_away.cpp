@@ -303,6 +303,22 @@ class TstServerAway : public QObject {
     QVERIFY(!outsider->sees("state", 300));
   }
 
+  // A connection that never says hello is closed by the time limit; one that did stays past it.
+  void silentBeforeHelloIsClosed() {
+    _server->cfg.helloTimeoutMs = 300;
+    QVERIFY(startServer());
+    TestClient mute;
+    QVERIFY(mute.open(_server->port()));
+    auto a = player("Talker");
+    QVERIFY(a);
+    QVERIFY(mute.waitClosed(5000));
+    QCOMPARE(mute.closeCode(), int(QWebSocketProtocol::CloseCodePolicyViolated));
+    QTest::qWait(400);
+    QVERIFY(a->isOpen());
+    a->send({{"type", "get_friends"}});
+    QVERIFY(a->sees("friends", 3000));
+  }
+
   // A peer that stops answering is dropped after the dead time; its opponent is then told it is away,
   // while a quiet peer that still answers pings stays.
   void silentPeerIsDropped() {
