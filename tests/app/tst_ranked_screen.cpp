@@ -264,6 +264,12 @@ class TstRankedScreen : public QObject {
       a->session->online().getProfile();
     QTRY_VERIFY2_WITH_TIMEOUT(notices.contains(promoted), qPrintable(notices.join(" | ")), kWait);
 
+    // Both programs of this test share the process's notice area, and the opponent's daily reward is due
+    // at the restart too.
+    Messenger* root = rootMessengerKey().currentState();
+    QVERIFY(root);
+    QSignalSpy sharedNotices(root, &Messenger::noticeShown);
+    const QString daily = QStringLiteral("مكافأة يومية: +");
     // The season ends at the next start, a day later on the server's clock, so the daily reward is due again.
     notices.clear();
     server.addArgs({"--clock-offset-ms", "86400000"});
@@ -279,15 +285,23 @@ class TstRankedScreen : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(a->session->profile().event().has_value(), kWait);
     QCOMPARE(a->session->profile().event()->kind, QStringLiteral("daily"));
     QCOMPARE(notices, QStringList{reward});
+    // The opponent's reward goes first (shown by its home, or still waiting there), so that only this
+    // player's is counted below.
+    const auto opponentsDaily = [&] {
+      for (const QList<QVariant>& n : sharedNotices)
+        if (n.first().toString().startsWith(daily)) return true;
+      const auto& pending = b->session->profile().event();
+      return pending && pending->kind == QLatin1String("daily");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(opponentsDaily(), kWait);
+    b->session->profile().clearEvent();
     a->nav()->pop();
     // The home screen shows its notices in the process's notice area.
-    Messenger* root = rootMessengerKey().currentState();
-    QVERIFY(root);
     QSignalSpy homeNotices(root, &Messenger::noticeShown);
     a->session->online().getProfile();
     QTRY_VERIFY_WITH_TIMEOUT(!a->session->profile().event(), kWait);
     QCOMPARE(homeNotices.size(), 1);
-    QVERIFY(homeNotices.first().first().toString().startsWith(QStringLiteral("مكافأة يومية: +")));
+    QVERIFY(homeNotices.first().first().toString().startsWith(daily));
   }
 };
 
