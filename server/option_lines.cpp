@@ -46,3 +46,29 @@ bool readOptions(const QStringList& args, const OptionSetter& set, QString* erro
   }
   return true;
 }
+
+bool optionInt(const QString& text, int lo, int hi, int* out) {
+  bool ok = false;
+  const int v = text.toInt(&ok);
+  if (!ok || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+bool listenAddress(const QString& value, QHostAddress* host, quint16* port, QString* error) {
+  const int colon = value.lastIndexOf(':');
+  int n = 0;
+  if (colon <= 0 || !optionInt(value.mid(colon + 1), 0, 65535, &n)) {
+    *error = "--listen wants HOST:PORT";
+    return false;
+  }
+  QString h = value.left(colon);
+  if (h.startsWith('[') && h.endsWith(']')) h = h.mid(1, h.size() - 2);
+  if (h == "localhost") h = "127.0.0.1";
+  if (!host->setAddress(h)) {
+    *error = "--listen: not an IP address: " + h;
+    return false;
+  }
+  *port = static_cast<quint16>(n);
+  return true;
+}

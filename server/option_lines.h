@@ -2,6 +2,7 @@
 // The options of our programs: "key = value" lines of the file named by --config first, then "--key value"
 // pairs of the command line, which win over the file.
 
+#include <QHostAddress>
 #include <QStringList>
 #include <functional>
 
@@ -11,3 +12,8 @@
 using OptionSetter =
     std::function<bool(const QString& key, const QString& value, bool fromFile, QString* error)>;
 bool readOptions(const QStringList& args, const OptionSetter& set, QString* error);
+
+// A whole number within [lo, hi].
+bool optionInt(const QString& text, int lo, int hi, int* out);
+// "HOST:PORT" with an IP address (IPv6 in brackets) or "localhost".
+bool listenAddress(const QString& value, QHostAddress* host, quint16* port, QString* error);

@@ -9,14 +9,6 @@
 
 namespace {
 
-bool toInt(const QString& s, int lo, int hi, int* out) {
-  bool ok = false;
-  const int v = s.toInt(&ok);
-  if (!ok || v < lo || v > hi) return false;
-  *out = v;
-  return true;
-}
-
 bool toLong(const QString& s, qint64 lo, qint64 hi, qint64* out) {
   bool ok = false;
   const qint64 v = s.toLongLong(&ok);
@@ -67,19 +59,7 @@ QString ServerConfig::usage() {
 bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile, QString* error) {
   int n = 0;
   if (key == "listen") {
-    const int colon = value.lastIndexOf(':');
-    if (colon <= 0 || !toInt(value.mid(colon + 1), 0, 65535, &n)) {
-      *error = "--listen wants HOST:PORT";
-      return false;
-    }
-    QString h = value.left(colon);
-    if (h.startsWith('[') && h.endsWith(']')) h = h.mid(1, h.size() - 2);
-    if (h == "localhost") h = "127.0.0.1";
-    if (!host.setAddress(h)) {
-      *error = "--listen: not an IP address: " + h;
-      return false;
-    }
-    port = static_cast<quint16>(n);
+    if (!listenAddress(value, &host, &port, error)) return false;
   } else if (key == "cert") {
     certFile = value;
   } else if (key == "key") {
@@ -97,62 +77,67 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
     if (!QFileInfo(value).isDir()) return *error = "--downloads-dir: not a folder: " + value, false;
     downloadsDir = value;
   } else if (key == "grace-ms") {
-    if (!toInt(value, 0, 3600000, &graceMs)) return *error = "--grace-ms out of range", false;
+    if (!optionInt(value, 0, 3600000, &graceMs)) return *error = "--grace-ms out of range", false;
   } else if (key == "move-second-ms") {
-    if (!toInt(value, 1, 60000, &moveSecondMs)) return *error = "--move-second-ms out of range", false;
+    if (!optionInt(value, 1, 60000, &moveSecondMs)) return *error = "--move-second-ms out of range", false;
   } else if (key == "move-slack-ms") {
-    if (!toInt(value, 0, 60000, &moveSlackMs)) return *error = "--move-slack-ms out of range", false;
+    if (!optionInt(value, 0, 60000, &moveSlackMs)) return *error = "--move-slack-ms out of range", false;
   } else if (key == "room-idle-ms") {
-    if (!toInt(value, 1000, 86400000, &n)) return *error = "--room-idle-ms out of range", false;
+    if (!optionInt(value, 1000, 86400000, &n)) return *error = "--room-idle-ms out of range", false;
     roomIdleMs = n;
   } else if (key == "season-days") {
-    if (!toInt(value, 1, 365, &seasonDays)) return *error = "--season-days out of range", false;
+    if (!optionInt(value, 1, 365, &seasonDays)) return *error = "--season-days out of range", false;
   } else if (key == "clock-offset-ms") {
     if (!toLong(value, -kMaxClockOffsetMs, kMaxClockOffsetMs, &clockOffsetMs))
       return *error = "--clock-offset-ms out of range", false;
   } else if (key == "ranked-repeats-per-day") {
-    if (!toInt(value, 1, 1000000, &rankedRepeatsPerDay))
+    if (!optionInt(value, 1, 1000000, &rankedRepeatsPerDay))
       return *error = "--ranked-repeats-per-day out of range", false;
   } else if (key == "tournament-tick-ms") {
-    if (!toInt(value, 10, 3600000, &tournamentTickMs))
+    if (!optionInt(value, 10, 3600000, &tournamentTickMs))
       return *error = "--tournament-tick-ms out of range", false;
   } else if (key == "tournament-forfeit-ms") {
-    if (!toInt(value, 100, 86400000, &tournamentForfeitMs))
+    if (!optionInt(value, 100, 86400000, &tournamentForfeitMs))
       return *error = "--tournament-forfeit-ms out of range", false;
   } else if (key == "tournament-seconds-per-move") {
-    if (!toInt(value, 0, 600, &tournamentSecondsPerMove))
+    if (!optionInt(value, 0, 600, &tournamentSecondsPerMove))
       return *error = "--tournament-seconds-per-move out of range", false;
   } else if (key == "tournament-schedule") {
     if (value != "on" && value != "off") return *error = "--tournament-schedule wants on or off", false;
     scheduleTournaments = value == "on";
   } else if (key == "center-poll-ms") {
-    if (!toInt(value, 10, 3600000, &centerPollMs)) return *error = "--center-poll-ms out of range", false;
+    if (!optionInt(value, 10, 3600000, &centerPollMs)) return *error = "--center-poll-ms out of range", false;
   } else if (key == "public-url") {
     if (!value.startsWith("https://")) return *error = "--public-url wants an https:// address", false;
     publicUrl = value;
     while (publicUrl.endsWith('/')) publicUrl.chop(1);
   } else if (key == "ping-ms") {
-    if (!toInt(value, 10, 3600000, &pingMs)) return *error = "--ping-ms out of range", false;
+    if (!optionInt(value, 10, 3600000, &pingMs)) return *error = "--ping-ms out of range", false;
   } else if (key == "dead-ms") {
-    if (!toInt(value, 10, 3600000, &deadMs)) return *error = "--dead-ms out of range", false;
+    if (!optionInt(value, 10, 3600000, &deadMs)) return *error = "--dead-ms out of range", false;
   } else if (key == "hello-timeout-ms") {
-    if (!toInt(value, 10, 3600000, &helloTimeoutMs)) return *error = "--hello-timeout-ms out of range", false;
+    if (!optionInt(value, 10, 3600000, &helloTimeoutMs))
+      return *error = "--hello-timeout-ms out of range", false;
   } else if (key == "ranked-widen-ms") {
-    if (!toInt(value, 10, 600000, &rankedWidenMs)) return *error = "--ranked-widen-ms out of range", false;
+    if (!optionInt(value, 10, 600000, &rankedWidenMs))
+      return *error = "--ranked-widen-ms out of range", false;
   } else if (key == "challenge-gap-ms") {
-    if (!toInt(value, 0, 3600000, &challengeGapMs)) return *error = "--challenge-gap-ms out of range", false;
+    if (!optionInt(value, 0, 3600000, &challengeGapMs))
+      return *error = "--challenge-gap-ms out of range", false;
   } else if (key == "guess-window-ms") {
-    if (!toInt(value, 10, 3600000, &guessWindowMs)) return *error = "--guess-window-ms out of range", false;
+    if (!optionInt(value, 10, 3600000, &guessWindowMs))
+      return *error = "--guess-window-ms out of range", false;
   } else if (key == "guests-per-hour") {
-    if (!toInt(value, 0, 1000000, &guestsPerHour)) return *error = "--guests-per-hour out of range", false;
+    if (!optionInt(value, 0, 1000000, &guestsPerHour))
+      return *error = "--guests-per-hour out of range", false;
   } else if (key == "codes-per-hour") {
-    if (!toInt(value, 0, 1000000, &codesPerHour)) return *error = "--codes-per-hour out of range", false;
+    if (!optionInt(value, 0, 1000000, &codesPerHour)) return *error = "--codes-per-hour out of range", false;
   } else if (key == "conns-per-addr") {
-    if (!toInt(value, 1, 1000000, &connsPerAddr)) return *error = "--conns-per-addr out of range", false;
+    if (!optionInt(value, 1, 1000000, &connsPerAddr)) return *error = "--conns-per-addr out of range", false;
   } else if (key == "rate-burst") {
-    if (!toInt(value, 1, 100000, &rateBurst)) return *error = "--rate-burst out of range", false;
+    if (!optionInt(value, 1, 100000, &rateBurst)) return *error = "--rate-burst out of range", false;
   } else if (key == "rate-per-second") {
-    if (!toInt(value, 1, 100000, &n)) return *error = "--rate-per-second out of range", false;
+    if (!optionInt(value, 1, 100000, &n)) return *error = "--rate-per-second out of range", false;
     ratePerSecond = n;
   } else if (key == "sms-outbox") {
     smsOutbox = value;
@@ -164,11 +149,11 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
     if (!fromFile) return *error = "the SMS gateway key goes in the config file or TAZRA_SMS_KEY", false;
     smsGatewayKey = value.toUtf8();
   } else if (key == "code-ttl-ms") {
-    if (!toInt(value, 100, 3600000, &codeTtlMs)) return *error = "--code-ttl-ms out of range", false;
+    if (!optionInt(value, 100, 3600000, &codeTtlMs)) return *error = "--code-ttl-ms out of range", false;
   } else if (key == "code-gap-ms") {
-    if (!toInt(value, 0, 3600000, &codeGapMs)) return *error = "--code-gap-ms out of range", false;
+    if (!optionInt(value, 0, 3600000, &codeGapMs)) return *error = "--code-gap-ms out of range", false;
   } else if (key == "verify-ttl-ms") {
-    if (!toInt(value, 100, 3600000, &verifyTtlMs)) return *error = "--verify-ttl-ms out of range", false;
+    if (!optionInt(value, 100, 3600000, &verifyTtlMs)) return *error = "--verify-ttl-ms out of range", false;
   } else if (key == "voice-url") {
     if (!voiceUrlOk(value))
       return *error = "--voice-url wants a wss://HOST:PORT/PATH address: " + value, false;
