@@ -56,6 +56,23 @@ inline QString serverBinary() {
 
 // One tazra_server process on 127.0.0.1 with its own SQLite file; it can be stopped and started again on
 // the same port and database.
+// Waits for a started server's "… listening on HOST:PORT" line (it may choose its port) and reads the port.
+inline bool waitForPort(QProcess& proc, quint16* port, QString* error) {
+  static const QRegularExpression re("listening on [^\\s]+:(\\d+)");
+  QByteArray out;
+  for (int i = 0; i < 200 && proc.state() == QProcess::Running; ++i) {
+    proc.waitForReadyRead(100);
+    out += proc.readAllStandardOutput();
+    const auto m = re.match(QString::fromUtf8(out));
+    if (m.hasMatch()) {
+      *port = static_cast<quint16>(m.captured(1).toUInt());
+      return true;
+    }
+  }
+  *error = "no port line: " + QString::fromUtf8(out);
+  return false;
+}
+
 class RealServer {
  public:
   // `extraArgs` are added to the server's command line (a downloads folder, say).
@@ -88,19 +105,7 @@ class RealServer {
       _error = _proc->errorString();
       return false;
     }
-    static const QRegularExpression re("listening on [^\\s]+:(\\d+)");
-    QByteArray out;
-    for (int i = 0; i < 200 && _proc->state() == QProcess::Running; ++i) {
-      _proc->waitForReadyRead(100);
-      out += _proc->readAllStandardOutput();
-      const auto m = re.match(QString::fromUtf8(out));
-      if (m.hasMatch()) {
-        _port = static_cast<quint16>(m.captured(1).toUInt());
-        return true;
-      }
-    }
-    _error = "no port line: " + QString::fromUtf8(out);
-    return false;
+    return waitForPort(*_proc, &_port, &_error);
   }
 
   // Kills the process: the clients see their sockets closed by the peer.

@@ -91,19 +91,7 @@ class VoiceServer {
       _error = _proc->errorString();
       return false;
     }
-    static const QRegularExpression re("tazra_voice listening on [^\\s]+:(\\d+)");
-    QByteArray out;
-    for (int i = 0; i < 200 && _proc->state() == QProcess::Running; ++i) {
-      _proc->waitForReadyRead(100);
-      out += _proc->readAllStandardOutput();
-      const auto m = re.match(QString::fromUtf8(out));
-      if (m.hasMatch()) {
-        _port = quint16(m.captured(1).toUInt());
-        return true;
-      }
-    }
-    _error = "no port line: " + QString::fromUtf8(out);
-    return false;
+    return online_test::waitForPort(*_proc, &_port, &_error);
   }
   // Kills the process: the rooms see their connections drop.
   void stop() {
