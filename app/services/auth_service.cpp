@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "models/json_read.h"
+#include "services/trusted_tls.h"
 
 #if __has_include("online_build_config.h")
 #include "online_build_config.h"
@@ -21,9 +22,6 @@
 #ifndef TAZRA_AUTH_HOST
 #define TAZRA_AUTH_HOST ""
 #endif
-#ifndef TAZRA_EXTRA_CA_PEM
-#define TAZRA_EXTRA_CA_PEM ""
-#endif
 
 namespace {
 
@@ -32,7 +30,7 @@ const QString kOddAnswer = QStringLiteral("ردّ غير متوقع من الخ�
 
 struct Settings {
   QString host;
-  QList<QSslCertificate> cas = QSslCertificate::fromData(QByteArrayLiteral(TAZRA_EXTRA_CA_PEM), QSsl::Pem);
+  QList<QSslCertificate> cas = trusted_tls::builtInCas();
   int timeLimitMs = AuthService::kTimeLimitMs;
   QPointer<QNetworkAccessManager> nam;
 };
@@ -140,9 +138,7 @@ void AuthService::_post(const QString& path, const QList<Member>& body, QObject*
 
   QNetworkRequest req(QUrl(baseUrl() + path));
   req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-  if (!settings().cas.isEmpty()) ssl.addCaCertificates(settings().cas);
-  req.setSslConfiguration(ssl);
+  req.setSslConfiguration(trusted_tls::configuration(settings().cas));
   // A redirect is not an answer of the account service; it must not carry the password elsewhere.
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "services/host_link.h"
+#include "services/trusted_tls.h"
 
 #if __has_include("online_build_config.h")
 #include "online_build_config.h"
@@ -24,9 +25,6 @@
 #endif
 #ifndef TAZRA_UPDATE_APP_VERSION
 #define TAZRA_UPDATE_APP_VERSION "0.0.0"
-#endif
-#ifndef TAZRA_EXTRA_CA_PEM
-#define TAZRA_EXTRA_CA_PEM ""
 #endif
 
 namespace {
@@ -48,11 +46,6 @@ bool isSha256Hex(const QString& digest) {
   return true;
 }
 
-QSslConfiguration withExtraCas(QSslConfiguration ssl, const QList<QSslCertificate>& cas) {
-  if (!cas.isEmpty()) ssl.addCaCertificates(cas);
-  return ssl;
-}
-
 QString timeoutText() {
   // The platform's own wording, as for the other network failures.
 #ifdef Q_OS_WIN
@@ -68,8 +61,7 @@ QString timeoutText() {
 
 UpdateService::UpdateService(QObject* parent)
     : QObject(parent), _host(QStringLiteral(TAZRA_DOWNLOAD_HOST)), _current(buildVersion()) {
-  _ssl = withExtraCas(QSslConfiguration::defaultConfiguration(),
-                      QSslCertificate::fromData(QByteArrayLiteral(TAZRA_EXTRA_CA_PEM), QSsl::Pem));
+  _ssl = trusted_tls::configuration(trusted_tls::builtInCas());
 }
 
 UpdateService::~UpdateService() {
@@ -85,7 +77,7 @@ QString UpdateService::buildVersion() {
 }
 
 void UpdateService::addCaCertificates(const QList<QSslCertificate>& certs) {
-  _ssl = withExtraCas(_ssl, certs);
+  if (!certs.isEmpty()) _ssl.addCaCertificates(certs);
 }
 
 bool UpdateService::isNewer(const QString& published, const QString& current) {
