@@ -3,8 +3,9 @@
 #include <QCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslConfiguration>
 #include <QUrl>
+
+#include "services/trusted_tls.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ PictureLoader::State PictureLoader::request(const QString& url) {
   }
   _states.insert(url, State::loading);
   QNetworkRequest req(address);
-  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-  if (!_extraCas.isEmpty()) ssl.addCaCertificates(_extraCas);
-  req.setSslConfiguration(ssl);
+  req.setSslConfiguration(trusted_tls::configuration(_extraCas));
   req.setTransferTimeout(kTimeoutMs);
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   QNetworkReply* reply = _nam.get(req);
