@@ -1,6 +1,7 @@
 // The records of finished series through the real server over TLS on loopback: a whole three-round series
 // read back from "get_game_record" rebuilds every position the server sent, "get_games" pages through a
 // player's own games, and a record is stored once.
+#include <QProcess>
 #include <QtTest>
 
 #include "game_record.h"
@@ -187,6 +188,41 @@ class TstServerRecords : public QObject {
     QCOMPARE(missing["id"].toString(), QString("gnothere"));
     QVERIFY(!missing.contains("record"));
   }
+
+#ifdef TAZRA_TOOL_PATH
+  // `tazra export` writes what the server answers for the game; `tazra replay` reads it back; a game the
+  // database does not hold is an error, not an empty file.
+  void exportFromTheDatabase() {
+    auto a = player("A"), b = player("B");
+    QVERIFY(a && b);
+    const QString id = resignedGame(*a, *b, *a, 40);
+    QVERIFY(!id.isEmpty());
+    a->send({{"type", "get_game_record"}, {"id", id}});
+    const QString served = a->waitFor("game_record")["record"].toString();
+    QVERIFY(!served.isEmpty());
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath("game.tazra");
+    const QString db = "sqlite:" + QDir(_server->cfg.dataDir).filePath("tazra.sqlite");
+    auto run = [](const QStringList& args, QByteArray* err = nullptr) {
+      QProcess p;
+      p.start(TAZRA_TOOL_PATH, args);
+      p.waitForFinished(60000);
+      if (err) *err = p.readAllStandardError();
+      return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QCOMPARE(run({"export", "--db", db, "--game", id, "--out", out}), 0);
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), served);
+    QCOMPARE(run({"replay", out}), 0);
+
+    QByteArray err;
+    QCOMPARE(run({"export", "--db", db, "--game", "gmissing", "--out", dir.filePath("none.tazra")}, &err), 2);
+    QVERIFY2(err.contains("no finished game 'gmissing'"), err.constData());
+    QVERIFY(!QFile::exists(dir.filePath("none.tazra")));
+  }
+#endif
 
   // A second write of the same series (a retried end) keeps the first.
   void storedOnce() {
