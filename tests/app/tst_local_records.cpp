@@ -76,9 +76,11 @@ class TstLocalRecords : public QObject {
     const int total = LocalRecords::kMaxRecords + 7;
     QList<int> order;
     for (int i = 0; i < total; ++i) order << (i * 37) % total;  // 37 is prime to 207: a permutation
-    for (int minute : order) QVERIFY(store.save(localGame(QString("m%1").arg(minute, 3, 10, QChar('0')), minute, 1)));
+    for (int minute : order)
+      QVERIFY(store.save(localGame(QString("m%1").arg(minute, 3, 10, QChar('0')), minute, 1)));
     QStringList expected;
-    for (int m = total - 1; m >= total - LocalRecords::kMaxRecords; --m) expected << QString("m%1").arg(m, 3, 10, QChar('0'));
+    for (int m = total - 1; m >= total - LocalRecords::kMaxRecords; --m)
+      expected << QString("m%1").arg(m, 3, 10, QChar('0'));
     QCOMPARE(idsOf(store.list()), expected);
   }
 
@@ -165,9 +167,17 @@ class TstLocalRecords : public QObject {
   void summaryFromJson_data() {
     QTest::addColumn<QJsonObject>("json");
     QTest::addColumn<bool>("valid");
-    const QJsonObject full{{"id", "g1"},         {"mode", "ranked"}, {"player1", "أ"}, {"player2", "ب"},
-                           {"player1Id", "TZ-A"}, {"player2Id", "TZ-B"}, {"started", 1765000000000LL},
-                           {"rounds", 3},         {"score1", 2},      {"score2", 1},   {"winner", 1}};
+    const QJsonObject full{{"id", "g1"},
+                           {"mode", "ranked"},
+                           {"player1", "أ"},
+                           {"player2", "ب"},
+                           {"player1Id", "TZ-A"},
+                           {"player2Id", "TZ-B"},
+                           {"started", 1765000000000LL},
+                           {"rounds", 3},
+                           {"score1", 2},
+                           {"score2", 1},
+                           {"winner", 1}};
     QTest::newRow("full") << full << true;
     QJsonObject noId = full;
     noId.remove("id");
