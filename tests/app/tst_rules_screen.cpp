@@ -133,8 +133,8 @@ class TstRulesScreen : public QObject {
         break;
       }
     }
-    // The side to move has pieces, and the ringed pieces are its own.
-    QVERIFY(d.shows == Shows::lines || d.position.count(side) > 0);
+    // A game in progress: both sides have pieces, and the ringed pieces are the side's own.
+    QVERIFY(d.shows == Shows::lines || (d.position.count(1) > 0 && d.position.count(2) > 0));
     if (d.shows != Shows::lines)
       for (const Node& n : d.focus) QCOMPARE(ownerOfCode(d.position.code(n.r, n.c)), side);
   }

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
+#include <algorithm>
 
 #include "elements/board_geometry.h"
 #include "elements/board_painter.h"
@@ -60,6 +61,32 @@ RuleBoard::RuleBoard(RuleDiagram diagram, QWidget* parent) : QWidget(parent), _d
   setFixedSize(kSide, kSide);
 }
 
+RuleBoard::View RuleBoard::viewOf(const RuleDiagram& d) {
+  int r0 = 8, r1 = 0, c0 = 8, c1 = 0;
+  const auto take = [&](int r, int c) {
+    r0 = std::min(r0, r), r1 = std::max(r1, r), c0 = std::min(c0, c), c1 = std::max(c1, c);
+  };
+  for (int r = 0; r < kBoardSize; ++r)
+    for (int c = 0; c < kBoardSize; ++c)
+      if (d.position.code(r, c)) take(r, c);
+  for (const Node& n : d.focus) take(n.r, n.c);
+  for (const Node& n : d.marked) take(n.r, n.c);
+  for (const Move& m : d.moves) {
+    take(m.fromR, m.fromC);
+    for (const Node& n : m.path) take(n.r, n.c);
+  }
+  if (r0 > r1) return {};
+  // One node of room around, then a square at least 5 nodes across, kept on the board.
+  r0 = std::max(0, r0 - 1), c0 = std::max(0, c0 - 1);
+  r1 = std::min(8, r1 + 1), c1 = std::min(8, c1 + 1);
+  const int nodes = std::max({r1 - r0 + 1, c1 - c0 + 1, 5});
+  const auto place = [nodes](int lo, int hi) {
+    const int start = lo - (nodes - (hi - lo + 1)) / 2;
+    return std::clamp(start, 0, kBoardSize - nodes);
+  };
+  return {place(r0, r1), place(c0, c1), nodes};
+}
+
 void RuleBoard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -67,10 +94,17 @@ void RuleBoard::paintEvent(QPaintEvent*) {
   QPainterPath clip;
   clip.addRoundedRect(frame, kRadius, kRadius);
 
+  // The whole board drawn large enough for the view's nodes to fill the box, half a cell of room around.
+  const View view = viewOf(_diagram);
+  const double cell = width() / double(view.nodes);
+  const double side = cell * 8.0 / (1.0 - 2 * 0.072);
+  const BoardGeometry g = BoardGeometry::forCanvas(QSizeF(side, side), false);
+  const QPointF shift = QPointF(cell / 2, cell / 2) - g.pointOf(view.r0, view.c0);
+
   BoardPainter painter;
-  painter.state = _diagram.position;
-  painter.skin1 = skinFromWire(QString());
-  painter.skin2 = painter.skin1;
+  painter.cacheLayers = false;  // a size of its own for every diagram: nothing worth keeping
+  painter.state = GameState();  // the pieces go over the arrows, below
+  painter.state.currentPlayer = _diagram.position.currentPlayer;
   if (!_diagram.focus.empty() && _diagram.shows != RuleDiagram::Shows::lines) {
     painter.selectedR = _diagram.focus.front().r;
     painter.selectedC = _diagram.focus.front().c;
@@ -81,15 +115,11 @@ void RuleBoard::paintEvent(QPaintEvent*) {
 
   p.save();
   p.setClipPath(clip);
-  painter.paint(&p, size());
-  p.restore();
+  p.translate(shift);
+  painter.paint(&p, QSizeF(side, side));
 
-  const BoardGeometry g = BoardGeometry::forCanvas(size(), false);
-  const double cell = g.cell();
-  p.save();
-  p.setClipPath(clip);
   if (_diagram.shows == RuleDiagram::Shows::lines) {
-    // The lines that join each focus node to its neighbours, then a gold ring on the node itself.
+    // The lines that join each focus node to its neighbours, then a gold disc on the node itself.
     p.setPen(QPen(withAlpha(BoardPainter::kPaleGold, 0.95), 0.1 * cell, Qt::SolidLine, Qt::RoundCap));
     for (const Node& f : _diagram.focus)
       for (const Node& n : _diagram.marked)
@@ -101,20 +131,25 @@ void RuleBoard::paintEvent(QPaintEvent*) {
       p.drawEllipse(g.pointOf(f.r, f.c), 0.24 * cell, 0.24 * cell);
     }
   }
-  if (!_diagram.movesAsDots) {
+  if (!_diagram.movesAsDots)
     for (const Move& m : _diagram.moves) drawArrow(&p, g, m);
-    // Every piece a drawn move takes, ringed in red.
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor::fromRgba(BoardPainter::kCaptureRed), 0.08 * cell));
+
+  // The pieces over the arrows, from the top of the board down as the painter lays them.
+  const PieceSkin skin = skinFromWire(QString());
+  for (int r = 0; r < kBoardSize; ++r)
+    for (int c = 0; c < kBoardSize; ++c)
+      if (const auto piece = _diagram.position.pieceAt(r, c))
+        BoardPainter::drawPiece(&p, g.pointOf(r, c), piece->player, piece->isKing, 0.36 * cell, skin);
+
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor::fromRgba(BoardPainter::kCaptureRed), 0.08 * cell));
+  if (!_diagram.movesAsDots)
+    // Every piece a drawn move takes.
     for (const Move& m : _diagram.moves)
-      for (const Node& n : m.captured) p.drawEllipse(g.pointOf(n.r, n.c), 0.46 * cell, 0.46 * cell);
-  }
-  // A piece with no move left (the blocked side) is ringed in red as well.
-  if (_diagram.moves.empty() && _diagram.shows != RuleDiagram::Shows::lines) {
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor::fromRgba(BoardPainter::kCaptureRed), 0.08 * cell));
+      for (const Node& n : m.captured) p.drawEllipse(g.pointOf(n.r, n.c), 0.48 * cell, 0.48 * cell);
+  // A piece with no move left (the blocked side).
+  if (_diagram.moves.empty() && _diagram.shows != RuleDiagram::Shows::lines)
     for (const Node& n : _diagram.focus) p.drawEllipse(g.pointOf(n.r, n.c), 0.5 * cell, 0.5 * cell);
-  }
   p.restore();
 
   p.setBrush(Qt::NoBrush);

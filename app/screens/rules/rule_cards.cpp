@@ -80,7 +80,7 @@ std::vector<RuleCard> buildCards() {
   }
   {
     RuleDiagram d;
-    d.position = position(1, {{{6, 4}, kMan1}, {{6, 7}, kMan1}, {{1, 1}, kMan2}});
+    d.position = position(1, {{{6, 4}, kMan1}, {{6, 7}, kMan1}, {{4, 6}, kMan2}});
     d.shows = Shows::allMoves;
     d.moves = {step({6, 4}, {5, 4}), step({6, 4}, {5, 3}), step({6, 4}, {5, 5}), step({6, 7}, {5, 7})};
     d.caption = QStringLiteral("من نقطة قطرية ثلاث خطوات، ومن غيرها خطوة واحدة");
@@ -137,7 +137,7 @@ std::vector<RuleCard> buildCards() {
   }
   {
     RuleDiagram d;
-    d.position = position(1, {{{6, 4}, kMan1}, {{7, 0}, kMan1}, {{5, 4}, kMan2}, {{1, 6}, kMan2}});
+    d.position = position(1, {{{6, 4}, kMan1}, {{7, 0}, kMan1}, {{5, 4}, kMan2}});
     d.shows = Shows::allMoves;
     d.moves = {jumps({6, 4}, {{4, 4}}, {{5, 4}})};
     d.caption = QStringLiteral("النقلة الوحيدة الجائزة هنا هي الأكل");
