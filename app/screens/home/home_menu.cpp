@@ -112,6 +112,12 @@ void HomeMenu::mousePressEvent(QMouseEvent*) {
   closeMenu();
 }
 
+void HomeMenu::paintEvent(QPaintEvent*) {
+  // A light veil: the page stays readable beneath, but is plainly not the thing to tap now.
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 90));
+}
+
 void HomeMenu::closeMenu() {
   hide();
   deleteLater();

@@ -37,6 +37,7 @@ class HomeMenu : public OverlayDialog {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void place() override;
 
  private:
