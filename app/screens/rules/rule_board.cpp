@@ -94,12 +94,14 @@ void RuleBoard::paintEvent(QPaintEvent*) {
   QPainterPath clip;
   clip.addRoundedRect(frame, kRadius, kRadius);
 
-  // The whole board drawn large enough for the view's nodes to fill the box, half a cell of room around.
+  // The whole board drawn large enough for the view's nodes to fill the box.
   const View view = viewOf(_diagram);
-  const double cell = width() / double(view.nodes);
+  // Room for a stick standing on an outer node of the view, about what the whole board keeps.
+  constexpr double kRoom = 0.7;
+  const double cell = width() / (view.nodes - 1 + 2 * kRoom);
   const double side = cell * 8.0 / (1.0 - 2 * 0.072);
   const BoardGeometry g = BoardGeometry::forCanvas(QSizeF(side, side), false);
-  const QPointF shift = QPointF(cell / 2, cell / 2) - g.pointOf(view.r0, view.c0);
+  const QPointF shift = QPointF(kRoom * cell, kRoom * cell) - g.pointOf(view.r0, view.c0);
 
   BoardPainter painter;
   painter.cacheLayers = false;  // a size of its own for every diagram: nothing worth keeping
