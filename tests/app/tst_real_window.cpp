@@ -41,6 +41,7 @@
 #include "screens/game/online_fx/oud_gift_dialog.h"
 #include "screens/game/online_game_screen.h"
 #include "screens/hall/hall_of_fame_screen.h"
+#include "screens/home/home_menu.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/play_tile.h"
 #include "screens/leaderboard/leaderboard_screen.h"
@@ -50,6 +51,8 @@
 #include "screens/notifications/notification_bell.h"
 #include "screens/profile/profile_screen.h"
 #include "screens/ranked/ranked_screen.h"
+#include "screens/rules/rule_board.h"
+#include "screens/rules/rules_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/spectate/spectate_screen.h"
 #include "screens/store/store_card.h"
@@ -102,7 +105,10 @@ enum class Screen {
   tournamentsList,
   createTournament,
   hall,
-  centre
+  centre,
+  rules,
+  rulesEnd,  // the rules scrolled to their last card
+  homeMenu,  // the home screen with its menu open
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -227,7 +233,11 @@ class TstRealWindow : public QObject {
       case Screen::welcome:
         return new WelcomeScreen([] {}, _session.get());
       case Screen::home:
+      case Screen::homeMenu:
         return new HomeScreen(_session.get());
+      case Screen::rules:
+      case Screen::rulesEnd:
+        return new RulesScreen;
       case Screen::settings:
         return new SettingsScreen(_sound.get());
       case Screen::about:
@@ -483,6 +493,17 @@ class TstRealWindow : public QObject {
           QStringLiteral("K7Q2XM"), QStringLiteral("tamr2024"));
       QTest::qWait(100);
     }
+    if (screen == Screen::rulesEnd)
+      if (auto* rules = app->findChild<RulesScreen*>()) {
+        QScrollBar* bar = rules->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTest::qWait(100);
+      }
+    if (screen == Screen::homeMenu) {
+      for (auto* button : app->findChildren<HomeMenuButton*>())
+        if (button->isVisibleTo(app.get())) button->click();
+      QTest::qWait(200);
+    }
     if (screen == Screen::profileEnd)
       if (auto* area = app->findChild<ProfileScreen*>()->findChild<QScrollArea*>()) {
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
@@ -666,6 +687,9 @@ class TstRealWindow : public QObject {
         << Screen::tournamentsList << QSize(480, 860)
         << QStringLiteral("انتهت — البطل: سيدي محمد ولد عبد الله");
     QTest::newRow("creation form label") << Screen::createTournament << wide << QStringLiteral("اسم البطولة");
+    QTest::newRow("rule card title") << Screen::rules << wide << QStringLiteral("الرقعة وخطوطها");
+    QTest::newRow("rule card title, phone")
+        << Screen::rules << QSize(480, 860) << QStringLiteral("الرقعة وخطوطها");
   }
   // Right to left, a label starts at the right: its ink ends at the right of its box, not the left.
   void textsHugTheRightEdge() {
@@ -719,6 +743,9 @@ class TstRealWindow : public QObject {
     QTest::newRow("hall, phone") << Screen::hall << QSize(480, 860);
     QTest::newRow("centre") << Screen::centre << QSize(1280, 720);
     QTest::newRow("centre, phone") << Screen::centre << QSize(480, 860);
+    QTest::newRow("rules") << Screen::rules << QSize(1280, 720);
+    QTest::newRow("rules, phone") << Screen::rules << QSize(480, 860);
+    QTest::newRow("rules end, phone") << Screen::rulesEnd << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -794,7 +821,10 @@ class TstRealWindow : public QObject {
         {"tournaments", Screen::tournamentsList},
         {"create tournament", Screen::createTournament},
         {"hall", Screen::hall},
-        {"centre", Screen::centre}};
+        {"centre", Screen::centre},
+        {"rules", Screen::rules},
+        {"rules end", Screen::rulesEnd},
+        {"home menu", Screen::homeMenu}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)
@@ -824,6 +854,8 @@ class TstRealWindow : public QObject {
     for (auto* w : app->findChildren<CenterPanel*>()) parts << w;
     for (auto* w : app->findChildren<BracketView*>()) parts << w;
     for (auto* w : app->findChildren<CodeChip*>()) parts << w;
+    for (auto* w : app->findChildren<RuleBoard*>()) parts << w;
+    for (auto* w : app->findChildren<HomeMenu*>()) parts << w->panel();
     for (auto* w : app->findChildren<OudGiftDialog*>()) parts << w->findChild<QWidget*>();
     for (QWidget* w : parts) {
       if (!w->isVisibleTo(app.get())) continue;

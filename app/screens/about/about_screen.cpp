@@ -10,6 +10,7 @@
 #include "elements/golden_frame.h"
 #include "elements/ornament.h"
 #include "elements/scroll_page.h"
+#include "screens/rules/rules_screen.h"
 #include "screens/settings/settings_rows.h"
 #include "theme.h"
 
@@ -70,6 +71,15 @@ AboutScreen::AboutScreen(QWidget* parent) : QWidget(parent) {
                                     "جيل، وتُلعب على رقعة من ٩ × ٩."),
                      14, 400, TazraPalette::sand, nullptr),
            body));
+  {
+    auto* text = textLabel(QStringLiteral("القواعد في بطاقات قصيرة، لكل قاعدة رقعة صغيرة توضّحها."), 14, 400,
+                           TazraPalette::sand, nullptr);
+    GoldenFrame* rules = card(QStringLiteral("school"), RulesScreen::kTitle, text, body);
+    rules->setObjectName(QStringLiteral("rulesRow"));
+    rules->setTapAction([this] { openRulesScreen(this); });
+    rules->setCursor(Qt::PointingHandCursor);
+    col->addWidget(rules);
+  }
   col->addWidget(card(QStringLiteral("person"), QStringLiteral("برمجة وتطوير"),
                       textLabel(QStringLiteral("فريق تازرا"), 14, 400, TazraPalette::sand, nullptr), body));
   _version = textLabel(versionText(std::nullopt), 14, 700, TazraPalette::sand, nullptr);

@@ -18,6 +18,7 @@
 #include "elements/player_card.h"
 #include "elements/scroll_page.h"
 #include "gender_dialog.h"
+#include "home_menu.h"
 #include "live_panels.h"
 #include "messenger.h"
 #include "models/game_config.h"
@@ -232,6 +233,7 @@ QWidget* HomeScreen::_buildPhone() {
   body->setSpacing(2);
   auto* top = new QHBoxLayout;
   top->setContentsMargins(18, 0, 18, 0);
+  top->addWidget(new HomeMenuButton(content));  // the start: the right in Arabic
   top->addStretch(1);
   top->addWidget(_buildBell());  // the far corner: the left in Arabic
   body->addLayout(top);
@@ -283,6 +285,7 @@ QWidget* HomeScreen::_buildDesktop() {
   card->setMaximumWidth(kCardMaxWidth);
   cardRow->addWidget(card, 100);
   cardRow->addWidget(_buildBell(), 0, Qt::AlignVCenter);
+  cardRow->addWidget(new HomeMenuButton(main), 0, Qt::AlignVCenter);
   cardRow->addStretch(1);
   col->addLayout(cardRow);
 
