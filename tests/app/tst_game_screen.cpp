@@ -271,7 +271,10 @@ class TstGameScreen : public QObject {
     tap(*screen, 4, 4);
     QCOMPARE(_computer.held.size(), std::size_t(1));
     const GameState before = screen->controller().state;
+    // The game is running: leaving is confirmed first.
     QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+    QVERIFY(screen->confirmDialog());
+    QTest::mouseClick(screen->confirmDialog()->confirmButton(), Qt::LeftButton);
     QCOMPARE(left.size(), 1);
     if (destroy) screen.reset();
     _computer.held.front()();
