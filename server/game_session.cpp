@@ -39,6 +39,17 @@ GameSession::GameSession(GamesHandler& owner, QString id, std::array<QString, 2>
       _players(std::move(players)),
       _pub(std::move(pub)),
       _settings(settings) {
+  _record.id = _id;
+  _record.mode = settings.tournamentMatch != 0 ? "tournament"
+                 : settings.ranked             ? "ranked"
+                 : !settings.room.isEmpty()    ? "room"
+                                               : "friendly";
+  _record.player1 = _pub[0].name;
+  _record.player2 = _pub[1].name;
+  _record.player1Id = _players[0];
+  _record.player2Id = _players[1];
+  _record.started = QDateTime::currentDateTimeUtc();
+  _record.seriesLength = settings.rounds;
   _clock.setSingleShot(true);
   QObject::connect(&_clock, &QTimer::timeout, [this] { _timeout(); });
   for (int i = 0; i < 2; ++i) {
@@ -105,6 +116,8 @@ void GameSession::_broadcast(const QJsonObject& msg) {
 void GameSession::start() {
   _ctl.reset();
   _ctl.state.currentPlayer = starterOf(_round);
+  _record.rounds.push_back({.firstPlayer = starterOf(_round)});
+  _turnStartedMs = nowMs();
   _send(1, _matchFound(1));
   _send(2, _matchFound(2));
   _startClock();
@@ -160,6 +173,9 @@ void GameSession::move(int player, const QJsonValue& moveJson) {
     _send(player, _state());
     return;
   }
+  _record.rounds.back().moves.push_back(*legal);
+  _record.rounds.back().moveMs.push_back(int(std::clamp<qint64>(nowMs() - _turnStartedMs, 0, INT_MAX)));
+  _turnStartedMs = nowMs();
   _ctl.playFullMove(*legal);
   _moves[player - 1] += 1;
   _broadcast({{"type", "move_applied"}, {"byPlayer", player}, {"move", legal->toJson()}});
@@ -173,6 +189,7 @@ void GameSession::_timeout() {
   if (_finished) return;
   const int late = _ctl.state.currentPlayer;
   _broadcast({{"type", "move_timeout"}, {"player", late}});
+  _record.rounds.back().reason = "timeout";
   _endRound(3 - late);
 }
 
@@ -180,6 +197,9 @@ void GameSession::_endRound(int roundWinner) {
   _clock.stop();
   _clockLeftMs = -1;
   if (roundWinner == 1 || roundWinner == 2) _score[roundWinner - 1] += 1;
+  RecordedRound& played = _record.rounds.back();
+  played.winner = roundWinner;
+  if (played.reason.isEmpty()) played.reason = roundWinner == 0 ? "draw" : "win";
   _broadcast(
       {{"type", "round_over"}, {"roundWinner", roundWinner}, {"scoreP1", _score[0]}, {"scoreP2", _score[1]}});
   const int left = _settings.rounds - _round;
@@ -191,6 +211,8 @@ void GameSession::_endRound(int roundWinner) {
   _round += 1;
   _ctl.reset();
   _ctl.state.currentPlayer = starterOf(_round);
+  _record.rounds.push_back({.firstPlayer = starterOf(_round)});
+  _turnStartedMs = nowMs();
   for (int p = 1; p <= 2; ++p)
     _send(p, {{"type", "round_start"},
               {"round", _round},
@@ -321,6 +343,11 @@ void GameSession::_finish(int winner, const QString& reason) {
   _clockLeftMs = -1;
   _grace[0].stop();
   _grace[1].stop();
+  // A series ended by a resignation or a lost connection ends its round with it.
+  if (!_record.rounds.empty() && _record.rounds.back().winner < 0) {
+    _record.rounds.back().winner = winner;
+    _record.rounds.back().reason = reason;
+  }
   _broadcast({{"type", "game_over"},
               {"winner", winner},
               {"reason", reason},

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "game_controller.h"
+#include "game_record.h"
 #include "player_store.h"
 
 class GamesHandler;
@@ -55,6 +56,8 @@ class GameSession {
   quint64 serial() const { return _serial; }
   void setSerial(quint64 serial) { _serial = serial; }
   QJsonObject spectateStarted() const;
+  // Every move of the series so far with its time, the round boundaries and results.
+  const GameRecord& record() const { return _record; }
 
  private:
   QJsonObject _matchFound(int player) const;
@@ -92,4 +95,6 @@ class GameSession {
   std::array<qint64, 2> _awayUntil{0, 0};  // end of each player's grace period (epoch ms)
   QSet<Client*> _spectators;
   quint64 _serial = 0;  // order of starting among all games
+  GameRecord _record;
+  qint64 _turnStartedMs = 0;  // when the move now due became due
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game_records.h"
 #include "json_fields.h"
 #include "missions_handler.h"
 #include "players_handler.h"
@@ -29,7 +30,11 @@ QString newGameId() {
 
 }  // namespace
 
-GamesHandler::GamesHandler(ServerHub& hub) : _hub(hub), _voice(std::make_unique<VoiceAccess>(hub.config())) {
+GamesHandler::GamesHandler(ServerHub& hub)
+    : _hub(hub),
+      _voice(std::make_unique<VoiceAccess>(hub.config())),
+      _records(std::make_unique<GameRecordsStore>(hub.db())),
+      _recordsHandler(std::make_unique<GameRecordsHandler>(hub, *_records)) {
   hub.route("move", [this](Client* c, const QJsonObject& m) {
     int p = 0;
     if (GameSession* g = _gameOf(c, &p)) g->move(p, m.value("move"));
@@ -186,6 +191,7 @@ void GamesHandler::finished(GameSession* game, const MatchResult& result) {
   const QString id = game->id();
   for (const QString& p : game->players())
     if (_byPlayer.value(p) == id) _byPlayer.remove(p);
+  _saveRecord(*game, result);
   const auto outcomes = _hub.players().recordMatch(result, ServerHub::now());
   if (outcomes) {
     for (const MatchOutcome& o : *outcomes) {
@@ -217,6 +223,25 @@ void GamesHandler::finished(GameSession* game, const MatchResult& result) {
     for (Client* c : g->spectators())
       if (c->watching == id) c->watching.clear();
   });
+}
+
+void GamesHandler::_saveRecord(const GameSession& game, const MatchResult& result) {
+  const GameRecord& rec = game.record();
+  StoredGame g;
+  g.gameId = game.id();
+  g.mode = rec.mode;
+  g.p1 = rec.player1Id;
+  g.p2 = rec.player2Id;
+  g.p1Name = rec.player1;
+  g.p2Name = rec.player2;
+  g.started = rec.started.toMSecsSinceEpoch();
+  g.ended = ServerHub::now();
+  g.rounds = int(rec.rounds.size());
+  g.score1 = result.scoreP1;
+  g.score2 = result.scoreP2;
+  g.winner = result.winner;
+  g.record = rec.toText();
+  if (!_records->save(g)) qWarning("record of game %s was not stored", qPrintable(g.gameId));
 }
 
 std::optional<LiveGames::Opponent> GamesHandler::opponentOf(const QString& publicId) const {

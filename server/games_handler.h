@@ -11,6 +11,8 @@
 #include "economy/live_games.h"
 #include "game_session.h"
 
+class GameRecordsHandler;
+class GameRecordsStore;
 class ServerHub;
 class VoiceAccess;
 struct Client;
@@ -56,6 +58,7 @@ class GamesHandler : public LiveGames {
   void _spectate(Client* c, const QJsonObject& m);
   void _stopSpectate(Client* c);
   void _announce(const QString& publicId, const QString& gameId);
+  void _saveRecord(const GameSession& game, const MatchResult& result);
 
   ServerHub& _hub;
   QHash<QString, std::shared_ptr<GameSession>> _games;
@@ -63,4 +66,6 @@ class GamesHandler : public LiveGames {
   quint64 _started = 0;               // games started so far, to list the newest first
   std::function<void(qint64, const MatchResult&)> _tournamentGame;
   std::unique_ptr<VoiceAccess> _voice;
+  std::unique_ptr<GameRecordsStore> _records;
+  std::unique_ptr<GameRecordsHandler> _recordsHandler;
 };

@@ -301,3 +301,8 @@ void AppSession::_applyAuth(const AuthResult& result) {
   ++_identityRevision;
   emit identityRevisionChanged(_identityRevision);
 }
+
+LocalRecords& AppSession::localRecords() {
+  if (!_localRecords) _localRecords.emplace(LocalRecords::defaultDir());
+  return *_localRecords;
+}

@@ -15,6 +15,7 @@
 #include "models/identity.h"
 #include "services/auth_service.h"
 #include "services/identity_service.h"
+#include "services/local_records.h"
 #include "services/notifications_state.h"
 #include "services/online_service.h"
 #include "services/profile_state.h"
@@ -33,6 +34,9 @@ class AppSession : public QObject {
   OnlineService& online() { return _online; }
   ProfileState& profile() { return _profile; }
   NotificationsState& notifications() { return _notifications; }
+  // The games played on this device; in LocalRecords::defaultDir() unless a test chose another folder.
+  LocalRecords& localRecords();
+  void setLocalRecordsDir(const QString& dir) { _localRecords.emplace(dir); }
   // None until the first start() has loaded it; afterwards the same record for the whole process.
   const Identity* identity() const { return _identity.get(); }
   int identityRevision() const { return _identityRevision; }
@@ -107,6 +111,7 @@ class AppSession : public QObject {
   std::shared_ptr<Identity> _identity;
   int _identityRevision = 0;
   std::optional<QJsonObject> _pendingMatch;
+  std::optional<LocalRecords> _localRecords;  // made on first use: the folder is looked up only then
   bool _subscribed = false;
   bool _connecting = false;  // this session's own connect is under way
   QList<std::function<void()>> _startWaiters;

@@ -171,3 +171,13 @@ void OnlineService::createTournament(const QString& name, const QString& descrip
   f.push_back({"format", format});
   _send(QStringLiteral("create_tournament"), f);
 }
+
+void OnlineService::getGames(const QString& before, int limit) {
+  std::vector<Field> f;
+  if (!before.isEmpty()) f.push_back({"before", before});
+  f.push_back({"limit", limit});
+  _send(QStringLiteral("get_games"), f);
+}
+void OnlineService::getGameRecord(const QString& id) {
+  _send(QStringLiteral("get_game_record"), {{"id", id}});
+}

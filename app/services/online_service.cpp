@@ -165,7 +165,24 @@ void OnlineService::_onData(const QString& text) {
   if (err.error != QJsonParseError::NoError || !doc.isObject()) return;
   if (_deadline.isActive() && doc.object().value(QLatin1String("type")) == QLatin1String("welcome"))
     _deadline.stop();
-  emit messages(doc.object());
+  const QJsonObject message = doc.object();
+  emit messages(message);
+  _emitTyped(message);
+}
+
+void OnlineService::_emitTyped(const QJsonObject& message) {
+  const QString type = message.value(QLatin1String("type")).toString();
+  if (type == QLatin1String("games")) {
+    QList<GameSummary> games;
+    for (const QJsonValue& v : message.value(QLatin1String("games")).toArray()) {
+      if (auto g = GameSummary::fromJson(v.toObject())) games.append(*g);
+    }
+    emit gamesListed(games, message.value(QLatin1String("next")).toString());
+  } else if (type == QLatin1String("game_record")) {
+    emit gameRecordReceived(message.value(QLatin1String("id")).toString(),
+                            message.value(QLatin1String("status")).toString(),
+                            message.value(QLatin1String("record")).toString());
+  }
 }
 
 void OnlineService::_onClosed() {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "models/game_summary.h"
 #include "models/identity.h"
 
 class QWebSocket;
@@ -108,6 +109,11 @@ class OnlineService : public QObject {
   void createTournament(const QString& name, const QString& description, int capacity, qint64 entryFee,
                         const QString& feeCurrency, const QString& visibility, const QString& password,
                         qint64 startsAt, const QString& format);
+  // The player's own finished series, newest first, `limit` (at most 50) from the cursor `before` (empty:
+  // from the newest); answered by gamesListed.
+  void getGames(const QString& before = QString(), int limit = 20);
+  // The record text of any finished series; answered by gameRecordReceived.
+  void getGameRecord(const QString& id);
 
   // One member of an outgoing message. Members are written in the order given; `nested` (when not
   // empty) is written as an object in place of `value`.
@@ -122,12 +128,18 @@ class OnlineService : public QObject {
  signals:
   void messages(const QJsonObject& message);
   void connection(ConnState state);
+  // "games": the page asked for, and the cursor of the next page ("" when this was the last). Entries the
+  // client cannot read are left out.
+  void gamesListed(const QList<GameSummary>& games, const QString& next);
+  // "game_record": status is "ok" (record holds the text) or "not_found".
+  void gameRecordReceived(const QString& id, const QString& status, const QString& record);
 
  private:
   void _send(const QString& type, const std::vector<Field>& fields = {});
   void _onOpened(QWebSocket* socket);
   void _onFailed(QWebSocket* socket, const QString& error);
   void _onData(const QString& text);
+  void _emitTyped(const QJsonObject& message);
   void _onClosed();
   void _finish(bool ok, const QString& error);
   void _onDeadline();
