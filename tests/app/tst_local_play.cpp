@@ -18,6 +18,7 @@
 #include "screens/game/game_texts.h"
 #include "screens/game/player_bar.h"
 #include "screens/game/turn_indicator.h"
+#include "services/local_records.h"
 #include "services/notifications_state.h"
 #include "services/sound_service.h"
 #include "theme.h"
@@ -77,6 +78,7 @@ class TstLocalPlay : public QObject {
   std::unique_ptr<QTemporaryDir> _dir;
   std::unique_ptr<SoundService> _sound;
   std::unique_ptr<NotificationsState> _inbox;
+  std::unique_ptr<LocalRecords> _records;
   ScriptedSearch _search;
   bool _animate = false;
 
@@ -85,6 +87,7 @@ class TstLocalPlay : public QObject {
     env.sound = _sound.get();
     env.computer = _search.runner();
     env.notifications = _inbox.get();
+    env.records = _records.get();
     env.identity = [] { return std::optional<Identity>(Identity{}); };
     env.animateMoves = [this] { return _animate; };
     auto screen = std::make_unique<GameScreen>(config, env);
@@ -114,6 +117,7 @@ class TstLocalPlay : public QObject {
         std::make_unique<SoundService>(PreferenceStore::file(_dir->filePath(QStringLiteral("prefs.ini"))));
     _sound->setMuted(true);
     _inbox = std::make_unique<NotificationsState>();
+    _records = std::make_unique<LocalRecords>(_dir->filePath(QStringLiteral("records")));
     _search = ScriptedSearch{};
     _animate = false;
   }
@@ -243,6 +247,7 @@ class TstLocalPlay : public QObject {
     GameScreenEnv env;
     env.sound = _sound.get();
     env.notifications = _inbox.get();
+    env.records = _records.get();
     env.identity = [] { return std::optional<Identity>(Identity{}); };
     GameScreen screen(GameConfig::vsComputer(AiLevel::easy), env);
     screen.resize(480, 820);
@@ -376,6 +381,118 @@ class TstLocalPlay : public QObject {
     screen->handleBack();
     QVERIFY(!screen->confirmDialog());
     QCOMPARE(left.size(), 1);
+  }
+
+  // A local game left unfinished is kept after every move and offered at the next start of the same kind
+  // of game: "إكمالها" brings back the position, the turn and the moves (take back reaches into them);
+  // "مباراة جديدة" starts afresh and forgets it.
+  void unfinishedGameIsOffered_data() {
+    QTest::addColumn<GameMode>("mode");
+    QTest::addColumn<bool>("resume");
+    QTest::newRow("computer, resumed") << GameMode::humanVsComputer << true;
+    QTest::newRow("computer, declined") << GameMode::humanVsComputer << false;
+    QTest::newRow("two players, resumed") << GameMode::humanVsHuman << true;
+    QTest::newRow("two players, declined") << GameMode::humanVsHuman << false;
+  }
+  void unfinishedGameIsOffered() {
+    QFETCH(GameMode, mode);
+    QFETCH(bool, resume);
+    const GameConfig config =
+        mode == GameMode::humanVsHuman ? GameConfig::twoPlayers() : GameConfig::vsComputer(AiLevel::hard);
+    GameState saved;
+    std::vector<Move> moves;
+    {
+      auto screen = makeScreen(config);
+      QVERIFY(!screen->confirmDialog());  // nothing to offer yet
+      tap(*screen, 5, 4);
+      tap(*screen, 4, 4);
+      if (mode == GameMode::humanVsComputer) {
+        QTRY_COMPARE(screen->controller().state.currentPlayer, 1);
+      } else {
+        const Move reply = MoveGenerator::allLegalMoves(screen->controller().state, 2).front();
+        tap(*screen, reply.fromR, reply.fromC);
+        for (const Node& n : reply.path) tap(*screen, n.r, n.c);
+      }
+      saved = screen->controller().state;
+      moves = screen->playedMoves();
+      const auto kept = _records->unfinished();
+      QVERIFY(kept);
+      QCOMPARE(kept->mode,
+               mode == GameMode::humanVsHuman ? QStringLiteral("local") : QStringLiteral("computer"));
+      QCOMPARE(kept->positions(0).back(), saved);
+      // The window is closed in the middle of the game; the game stays kept.
+      screen->close();
+      QTest::mouseClick(screen->confirmDialog()->confirmButton(), Qt::LeftButton);
+    }
+    QVERIFY(_records->unfinished());
+
+    // The other kind of local game does not offer it.
+    {
+      auto other = makeScreen(mode == GameMode::humanVsHuman ? GameConfig::vsComputer(AiLevel::easy)
+                                                             : GameConfig::twoPlayers());
+      QVERIFY(!other->confirmDialog());
+    }
+
+    auto screen = makeScreen(config);
+    GameConfirmDialog* dialog = screen->confirmDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->title(), QStringLiteral("مباراة لم تكتمل"));
+    QCOMPARE(dialog->keepButton()->text(), QStringLiteral("إكمالها"));
+    QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("مباراة جديدة"));
+    QVERIFY(!dialog->cancelButton());  // it must be answered
+    QTest::mouseClick(resume ? dialog->keepButton() : dialog->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!screen->confirmDialog());
+    if (!resume) {
+      QCOMPARE(screen->controller().state, GameState::initial());
+      QVERIFY(screen->playedMoves().empty());
+      QVERIFY(!_records->unfinished());
+      return;
+    }
+    QCOMPARE(screen->controller().state, saved);
+    QCOMPARE(screen->controller().plyCount, int(moves.size()));
+    QCOMPARE(screen->playedMoves().size(), moves.size());
+    for (size_t i = 0; i < moves.size(); ++i) QVERIFY(samePath(screen->playedMoves()[i], moves[i]));
+    QVERIFY(!screen->inputLocked());
+    if (mode == GameMode::humanVsComputer) {
+      screen->takeBack();
+      QCOMPARE(screen->controller().state, GameState::initial());
+    }
+  }
+
+  // A finished local game goes among the records with its moves and result, and is no longer unfinished.
+  // Both sides play their first legal move until the game ends (a win or the draw rule).
+  void finishedGameIsRecorded() {
+    auto screen = makeScreen(GameConfig::twoPlayers());
+    while (!screen->controller().isOver()) {
+      const GameState& state = screen->controller().state;
+      const Move next = MoveGenerator::allLegalMoves(state, state.currentPlayer).front();
+      tap(*screen, next.fromR, next.fromC);
+      for (const Node& n : next.path) tap(*screen, n.r, n.c);
+      if (!screen->controller().isOver()) QVERIFY(_records->unfinished());
+    }
+    QVERIFY(!_records->unfinished());
+    const QList<GameRecord> kept = _records->list();
+    QVERIFY(!kept.isEmpty());
+    const GameRecord& record = kept.front();
+    QCOMPARE(record.mode, QStringLiteral("local"));
+    QCOMPARE(record.player1, QStringLiteral("البعرات"));
+    const GameController& c = screen->controller();
+    QCOMPARE(record.rounds.front().winner, c.isDraw ? 0 : c.winner);
+    QCOMPARE(record.positions(0).back(), c.state);
+    QCOMPARE(record.rounds.front().moves.size(), screen->playedMoves().size());
+  }
+
+  // A game set up from another position (a fixture) is no game of the records.
+  void gameFromASetPositionIsNotKept() {
+    auto screen = makeScreen(GameConfig::twoPlayers());
+    screen->setPosition(positionOf({{5, 4, 1}, {3, 4, 2}}, 1));
+    tap(*screen, 5, 4);
+    tap(*screen, 4, 4);
+    QVERIFY(!_records->unfinished());
+    tap(*screen, 3, 4);
+    tap(*screen, 5, 4);
+    QVERIFY(screen->controller().isOver());
+    QVERIFY(_records->list().isEmpty());
   }
 
   // With "animate_moves" on, the computer's capture chain is shown one landing at a time before it is

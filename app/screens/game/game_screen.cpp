@@ -145,6 +145,7 @@ void GameScreen::setPosition(const GameState& state) {
   _clearNotice();
   _played.clear();
   _turnStart.reset();
+  _fromInitial = false;
   _controller.syncState(state);
   rebuild();
   if (_controller.isOver())
@@ -256,6 +257,8 @@ void GameScreen::restart() {
   _played.clear();
   _turnStart.reset();
   _started = QDateTime::currentDateTimeUtc();
+  _recordId.clear();
+  _fromInitial = true;
   _controller.reset();
   // A game given up for a new one is not offered again at the next start.
   _saveProgress();

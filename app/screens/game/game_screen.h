@@ -26,6 +26,7 @@ class BarIconButton;
 class BoardArea;
 class ControlTile;
 class LocalRecords;
+struct GameRecord;
 class NotificationBell;
 class NotificationsState;
 class PlayerBar;
@@ -176,7 +177,8 @@ class GameScreen : public QWidget, public BackHandler {
   void _clearHint();
   void _clearNotice();
   bool _checkMustCapture(int r, int c);
-  void _askConfirm(int kind);
+  enum ConfirmKind { confirmLeave, confirmRestart, confirmResume };
+  void _askConfirm(ConfirmKind kind);
   void _closeConfirm();
   void _rebuildLocal(BoardPainter& painter);
   bool _animate() const;
@@ -189,6 +191,7 @@ class GameScreen : public QWidget, public BackHandler {
   void _offerResume();
   void _resume();
   LocalRecords* _records() const;
+  GameRecord _localRecord() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
   std::optional<Identity> _identity() const;
   SoundService& _sound() const;
@@ -235,6 +238,8 @@ class GameScreen : public QWidget, public BackHandler {
   bool _closeWindowAfterLeave = false;
   bool _resumeAsked = false;
   QDateTime _started;
+  QString _recordId;         // this game's record: the same file from the first move to the end
+  bool _fromInitial = true;  // false after setPosition: a game that did not start at the start has no record
   std::optional<GameState> _shownState;  // what the board shows while a computer chain plays out
   std::optional<BoardPainter::Slide> _slide;
   QVariantAnimation _slideAnimation;

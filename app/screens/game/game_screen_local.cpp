@@ -16,8 +16,6 @@
 #include "services/play_preferences.h"
 
 namespace {
-enum ConfirmKind { confirmLeave, confirmRestart, confirmResume };
-
 // The position after the first `jumps` landings of `move` from `state` (a man crowns only at the end).
 GameState afterJumps(GameState state, const Move& move, size_t jumps) {
   Node at{move.fromR, move.fromC};
@@ -204,7 +202,7 @@ void GameScreen::requestRestart() {
   _askConfirm(confirmRestart);
 }
 
-void GameScreen::_askConfirm(int kind) {
+void GameScreen::_askConfirm(ConfirmKind kind) {
   if (_confirm) return;
   GameConfirmDialog::Texts texts;
   switch (kind) {
