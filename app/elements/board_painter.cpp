@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 #include "blur.h"
@@ -154,7 +155,29 @@ void BoardPainter::paint(QPainter* canvas, QSizeF size) const {
   _drawLastMove(canvas, g);
   _drawHighlights(canvas, g);
   _drawPieces(canvas, g);
+  _drawSlideAndMarks(canvas, g);
   canvas->restore();
+}
+
+void BoardPainter::_drawSlideAndMarks(QPainter* p, const BoardGeometry& g) const {
+  const double cell = g.cell();
+  if (slide) {
+    if (const auto piece = state.pieceAt(slide->to.r, slide->to.c)) {
+      const double t = std::clamp(slide->t, 0.0, 1.0);
+      const QPointF a = g.pointOf(slide->from.r, slide->from.c), b = g.pointOf(slide->to.r, slide->to.c);
+      drawPiece(p, a + (b - a) * t, piece->player, piece->isKing, 0.36 * cell,
+                piece->player == 1 ? skin1 : skin2);
+    }
+  }
+  const QColor red = QColor::fromRgba(kCaptureRed);
+  for (const Node& m : marked) {
+    const QPointF c = g.pointOf(m.r, m.c);
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(QColor::fromRgba(kPaleGold), 0.09 * cell));
+    p->drawEllipse(c, 0.45 * cell, 0.45 * cell);
+    p->setPen(QPen(red, 0.05 * cell));
+    p->drawEllipse(c, 0.45 * cell, 0.45 * cell);
+  }
 }
 
 void BoardPainter::_drawBackground(QPainter* p, const BoardGeometry& g) const {
@@ -288,7 +311,7 @@ void BoardPainter::_drawPieces(QPainter* p, const BoardGeometry& g) const {
   for (int i = 0; i < kNodeCount; ++i) {
     const auto [r, c] = _screenOrder(i);
     const uint8_t code = state.code(r, c);
-    if (code == 0) continue;
+    if (code == 0 || _sliding(r, c)) continue;
     const int player = ownerOfCode(code);
     const bool king = isKingCode(code);
     const PieceSkin& skin = player == 1 ? skin1 : skin2;
@@ -316,7 +339,7 @@ void BoardPainter::_drawPieces(QPainter* p, const BoardGeometry& g) const {
   p->restore();
   for (int i = 0; i < kNodeCount; ++i) {
     const auto [r, c] = _screenOrder(i);
-    if (const auto piece = state.pieceAt(r, c))
+    if (const auto piece = state.pieceAt(r, c); piece && !_sliding(r, c))
       drawPiece(p, g.pointOf(r, c), piece->player, piece->isKing, R, piece->player == 1 ? skin1 : skin2);
   }
 }

@@ -20,6 +20,15 @@ class BoardPainter {
   std::vector<Node> targets;  // highlighted target nodes
   bool targetsAreCaptures = false;
   std::optional<Move> lastMove;
+  // Pieces ringed above everything else (those that must capture, when the player tried another one).
+  std::vector<Node> marked;
+  // A piece on its way: the piece standing on `to` is drawn at `t` (0..1) of the way from `from`.
+  struct Slide {
+    Node from;
+    Node to;
+    double t = 1;
+  };
+  std::optional<Slide> slide;
   PieceSkin skin1;  // player 1's dung pellets
   PieceSkin skin2;  // player 2's sticks
   BoardTheme theme = boardThemeOf(QString());
@@ -51,6 +60,8 @@ class BoardPainter {
   void _drawLastMove(QPainter* p, const BoardGeometry& g) const;
   void _drawHighlights(QPainter* p, const BoardGeometry& g) const;
   void _drawPieces(QPainter* p, const BoardGeometry& g) const;
+  void _drawSlideAndMarks(QPainter* p, const BoardGeometry& g) const;
+  bool _sliding(int r, int c) const { return slide && slide->to.r == r && slide->to.c == c; }
   // The i-th node in drawing order of the pieces.
   Node _screenOrder(int i) const;
 

@@ -20,6 +20,7 @@
 #include "screens/game/game_texts.h"
 #include "screens/game/player_bar.h"
 #include "screens/game/turn_indicator.h"
+#include "services/local_records.h"
 #include "services/notifications_state.h"
 #include "services/sound_service.h"
 #include "theme.h"
@@ -67,6 +68,7 @@ class TstGameScreen : public QObject {
   std::unique_ptr<QTemporaryDir> _dir;
   std::unique_ptr<SoundService> _sound;
   std::unique_ptr<NotificationsState> _inbox;
+  std::unique_ptr<LocalRecords> _records;
   ScriptedComputer _computer;
   std::optional<QString> _gender;
   int _storeNo = 0;
@@ -76,6 +78,7 @@ class TstGameScreen : public QObject {
     env.sound = _sound.get();
     env.computer = _computer.runner();
     env.notifications = _inbox.get();
+    env.records = _records.get();
     env.identity = [this] {
       Identity id;
       id.name = QStringLiteral("سالم");
@@ -114,6 +117,7 @@ class TstGameScreen : public QObject {
         PreferenceStore::file(_dir->filePath(QStringLiteral("prefs%1.ini").arg(++_storeNo))));
     QVERIFY(_sound->movePool() && _sound->capturePool());
     _inbox = std::make_unique<NotificationsState>();
+    _records = std::make_unique<LocalRecords>(_dir->filePath(QStringLiteral("records")));
     _computer = ScriptedComputer{};
     _gender.reset();
   }
@@ -271,7 +275,10 @@ class TstGameScreen : public QObject {
     tap(*screen, 4, 4);
     QCOMPARE(_computer.held.size(), std::size_t(1));
     const GameState before = screen->controller().state;
+    // The game is running: leaving is confirmed first.
     QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+    QVERIFY(screen->confirmDialog());
+    QTest::mouseClick(screen->confirmDialog()->confirmButton(), Qt::LeftButton);
     QCOMPARE(left.size(), 1);
     if (destroy) screen.reset();
     _computer.held.front()();
@@ -289,6 +296,7 @@ class TstGameScreen : public QObject {
     GameScreenEnv env;
     env.sound = _sound.get();
     env.notifications = _inbox.get();
+    env.records = _records.get();
     env.identity = [] { return std::optional<Identity>(Identity{}); };
     GameScreen screen(GameConfig::vsComputer(AiLevel::easy), env);
     screen.resize(480, 820);

@@ -36,7 +36,7 @@ QJsonObject json(const QString& text) {
   return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-QString moveText(const Move& m) {
+QString moveJsonText(const Move& m) {
   return QString::fromUtf8(QJsonDocument(m.toJson()).toJson(QJsonDocument::Compact));
 }
 
@@ -127,7 +127,7 @@ class TstOnlineGameScreen : public QObject {
     const Move theirs = firstMove(GameState::initial());
     s->tapNode(theirs.fromR, theirs.fromC);
     QVERIFY(!s->controller().selectedR);
-    deliver(R"({"type":"move_applied","byPlayer":1,"move":)" + moveText(theirs) + "}");
+    deliver(R"({"type":"move_applied","byPlayer":1,"move":)" + moveJsonText(theirs) + "}");
     QCOMPARE(s->controller().state, after(GameState::initial(), theirs));
     QCOMPARE(s->turnIndicator()->text(), QStringLiteral("دورك"));
     const Move mine = firstMove(s->controller().state);
@@ -142,7 +142,7 @@ class TstOnlineGameScreen : public QObject {
     s->tapNode(mine.toR, mine.toC);
     const GameState played = s->controller().state;
     QCOMPARE(played, after(GameState::initial(), mine));
-    deliver(R"({"type":"move_applied","byPlayer":1,"move":)" + moveText(mine) + "}");
+    deliver(R"({"type":"move_applied","byPlayer":1,"move":)" + moveJsonText(mine) + "}");
     QCOMPARE(s->controller().state, played);
     QVERIFY(!s->awaitingState());
   }
@@ -161,7 +161,7 @@ class TstOnlineGameScreen : public QObject {
     QFETCH(bool, applied);
     auto* s = open(config(2));
     const Move theirs = firstMove(GameState::initial());
-    deliver(R"({"type":"move_applied",)" + gameId + R"("byPlayer":1,"move":)" + moveText(theirs) + "}");
+    deliver(R"({"type":"move_applied",)" + gameId + R"("byPlayer":1,"move":)" + moveJsonText(theirs) + "}");
     QCOMPARE(s->controller().state == GameState::initial(), !applied);
     deliver(R"({"type":"game_over",)" + gameId + R"("winner":2,"reason":"resign"})");
     QCOMPARE(s->onlineEnded(), applied);

@@ -64,6 +64,7 @@
 #include "screens/tournaments/tournaments_list_screen.h"
 #include "screens/tournaments/tournaments_screen.h"
 #include "scripted_voice_room.h"
+#include "services/local_records.h"
 #include "services/sound_service.h"
 #include "services/voice_service.h"
 #include "theme.h"
@@ -77,6 +78,9 @@ enum class Screen {
   about,
   aiLevel,
   game,
+  gameVsComputer,   // the strength on the computer's bar, take back and hint among the controls
+  gameMustCapture,  // a tap on a piece that may not move while another must capture
+  gameLeave,        // the question before leaving a running game
   lobby,
   lobbyMenu,
   lobbyWaiting,
@@ -212,6 +216,7 @@ class TstRealWindow : public QObject {
   int _stores = 0;
   std::unique_ptr<AppSession> _session;
   std::unique_ptr<SoundService> _sound;
+  std::optional<LocalRecords> _records;
   ScriptedRooms _voiceRooms;
 
   bool _withGender = true;
@@ -244,6 +249,28 @@ class TstRealWindow : public QObject {
         return new AboutScreen;
       case Screen::game:
         return new GameScreen(GameConfig::twoPlayers());
+      case Screen::gameVsComputer:
+      case Screen::gameMustCapture:
+      case Screen::gameLeave: {
+        GameScreenEnv env;
+        _records.emplace(_dir.filePath(QStringLiteral("records")));
+        env.records = &*_records;
+        env.computer = [](const AiRequest&, QObject*, ComputerTurn::AiAnswer) {};  // never answers
+        auto* game = new GameScreen(GameConfig::vsComputer(AiLevel::hard), env);
+        if (screen == Screen::gameMustCapture) {
+          // (6,4) must take (5,4); (8,0) may not move.
+          GameState s;
+          for (const auto& [r, c, code] : {std::tuple{6, 4, 1}, {8, 0, 1}, {8, 8, 1}, {5, 4, 2}, {0, 0, 2}})
+            s.cells[squareOf(r, c)] = uint8_t(code);
+          game->setPosition(s);
+          game->tapNode(8, 0);
+        } else if (screen == Screen::gameLeave) {
+          game->tapNode(5, 4);
+          game->tapNode(4, 4);
+          game->requestLeave();
+        }
+        return game;
+      }
       case Screen::lobby:
       case Screen::lobbyMenu:
       case Screen::lobbyWaiting:
@@ -793,6 +820,9 @@ class TstRealWindow : public QObject {
         {"about", Screen::about},
         {"strength", Screen::aiLevel},
         {"game", Screen::game},
+        {"game against the computer", Screen::gameVsComputer},
+        {"game, capture is compulsory", Screen::gameMustCapture},
+        {"game, leave asked", Screen::gameLeave},
         {"lobby", Screen::lobby},
         {"lobby menu", Screen::lobbyMenu},
         {"lobby waiting room", Screen::lobbyWaiting},

@@ -12,6 +12,7 @@
 #include "screens/settings/gold_switch.h"
 #include "screens/settings/settings_screen.h"
 #include "services/identity_service.h"
+#include "services/play_preferences.h"
 #include "services/sound_service.h"
 #include "theme.h"
 
@@ -62,6 +63,25 @@ class TstSettingsScreen : public QObject {
     QCOMPARE(sound->muted(), !turnOn);
     SettingsScreen screen(sound.get());
     QCOMPARE(screen.soundSwitch()->isChecked(), turnOn);
+  }
+
+  // "تحريك القطع" is off until the player turns it on, and the choice is kept for the next start.
+  void animateSwitchIsKept() {
+    auto sound = soundOver(freshStore());
+    {
+      SettingsScreen screen(sound.get());
+      screen.resize(480, 800);
+      screen.show();
+      QVERIFY(!screen.animateSwitch()->isChecked());
+      QVERIFY(!play_preferences::animateMoves());
+      QTest::mouseClick(screen.animateSwitch(), Qt::LeftButton);
+      QVERIFY(screen.animateSwitch()->isChecked());
+      QVERIFY(play_preferences::animateMoves());
+    }
+    SettingsScreen again(sound.get());
+    QVERIFY(again.animateSwitch()->isChecked());
+    QTest::mouseClick(again.animateSwitch(), Qt::LeftButton);
+    QVERIFY(!play_preferences::animateMoves());
   }
 
   void switchFollowsTheGameScreensSessionMute() {

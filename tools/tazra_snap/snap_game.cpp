@@ -8,6 +8,7 @@
 
 #include "move_generator.h"
 #include "screens/game/game_screen.h"
+#include "services/local_records.h"
 #include "services/notifications_state.h"
 #include "services/sound_service.h"
 #include "snap_registry.h"
@@ -43,10 +44,11 @@ QImage renderGame(const SnapRequest& req, QString* error) {
     *error = QStringLiteral("--mode wants computer or two");
     return {};
   }
-  const QStringList states{QStringLiteral("start"), QStringLiteral("mid"), QStringLiteral("thinking"),
-                           QStringLiteral("end")};
+  const QStringList states{QStringLiteral("start"), QStringLiteral("mid"),   QStringLiteral("thinking"),
+                           QStringLiteral("end"),   QStringLiteral("hint"),  QStringLiteral("must_capture"),
+                           QStringLiteral("leave"), QStringLiteral("resume")};
   if (!states.contains(state)) {
-    *error = QStringLiteral("--state wants start, mid, thinking or end");
+    *error = QStringLiteral("--state wants start, mid, thinking, end, hint, must_capture, leave or resume");
     return {};
   }
   const auto aiLevel = aiLevelFromName(level);
@@ -58,8 +60,35 @@ QImage renderGame(const SnapRequest& req, QString* error) {
   GameScreenEnv env;
   env.sound = &silentSound();
   env.notifications = &inbox;
-  // The computer never answers in a picture: "thinking" stays thinking.
-  env.computer = [](const AiRequest&, QObject*, ComputerTurn::AiAnswer) {};
+  // The computer never answers in a picture: "thinking" stays thinking. The hint (the hard level) does.
+  env.computer = [](const AiRequest& request, QObject* context, ComputerTurn::AiAnswer done) {
+    if (request.level != AiLevel::hard) return;
+    const auto moves = MoveGenerator::allLegalMoves(request.state, request.side);
+    std::optional<Move> move;
+    if (!moves.empty()) move = moves.front();
+    QTimer::singleShot(0, context, [done, move] { done(move); });
+  };
+  // A records folder of the picture's own, never the player's.
+  static const QString recordsDir = QDir::temp().filePath(QStringLiteral("tazra_snap_records"));
+  QDir(recordsDir).removeRecursively();
+  static LocalRecords records(recordsDir);
+  env.records = &records;
+  if (state == u"resume") {
+    GameRecord unfinished;
+    unfinished.id = QStringLiteral("snap");
+    unfinished.mode = mode == u"computer" ? QStringLiteral("computer") : QStringLiteral("local");
+    unfinished.started = QDateTime::currentDateTimeUtc();
+    RecordedRound round;
+    GameState s = GameState::initial();
+    for (int i = 0; i < 6; ++i) {
+      const auto moves = MoveGenerator::allLegalMoves(s, s.currentPlayer);
+      round.moves.push_back(moves[(i * 7 + 3) % moves.size()]);
+      MoveGenerator::applyMove(s, round.moves.back());
+      s.currentPlayer = 3 - s.currentPlayer;
+    }
+    unfinished.rounds.push_back(round);
+    records.saveUnfinished(unfinished);
+  }
   Identity me;
   me.name = QStringLiteral("سالم");
   if (!gender.isEmpty()) me.gender = gender;
@@ -72,7 +101,31 @@ QImage renderGame(const SnapRequest& req, QString* error) {
   if (req.has(QStringLiteral("room"))) config.room = req.value(QStringLiteral("room"));
 
   auto* screen = new GameScreen(config, env);
-  if (state == u"mid") {
+  if (state == u"hint") {
+    screen->setPosition(playedPosition(14));
+    screen->requestHint();
+  } else if (state == u"must_capture") {
+    // The first position of the fixed game where player 1 must capture, and a tap on a piece that may not.
+    for (int plies = 2; plies < 60; plies += 2) {
+      const GameState s = playedPosition(plies);
+      if (s.currentPlayer != 1 || !MoveGenerator::hasAnyCapture(s, 1)) continue;
+      screen->setPosition(s);
+      std::vector<Node> movers;
+      for (const Move& m : MoveGenerator::allLegalMoves(s, 1)) movers.push_back({m.fromR, m.fromC});
+      for (int i = 0; i < kNodeCount && screen->mustCapture().empty(); ++i) {
+        const Node n{i / kBoardSize, i % kBoardSize};
+        const auto piece = s.pieceAt(n.r, n.c);
+        if (piece && piece->player == 1 && std::find(movers.begin(), movers.end(), n) == movers.end())
+          screen->tapNode(n.r, n.c);
+      }
+      break;
+    }
+  } else if (state == u"leave") {
+    const Move first = MoveGenerator::allLegalMoves(GameState::initial(), 1).front();
+    screen->tapNode(first.fromR, first.fromC);
+    screen->tapNode(first.toR, first.toC);
+    screen->requestLeave();
+  } else if (state == u"mid") {
     screen->setPosition(playedPosition(14));
     // Show a selection with its targets: the first piece of the side to move that has one.
     const auto moves =
@@ -107,7 +160,8 @@ QImage renderGame(const SnapRequest& req, QString* error) {
 const bool gameRegistered = registerSnap(
     {QStringLiteral("game"),
      QStringLiteral("  --mode computer|two                 against the computer (default) or two players\n"
-                    "  --state start|mid|thinking|end      the moment shown (default mid)\n"
+                    "  --state start|mid|thinking|end|hint|must_capture|leave|resume\n"
+                    "                                      the moment shown (default mid)\n"
                     "  --level easy|medium|hard            the computer's strength (default medium)\n"
                     "  --gender male|female                the player's gender sign\n"
                     "  --stick ID --dung ID --board ID     the player's skins and board theme\n"

@@ -67,6 +67,7 @@ GameScreen::GameScreen(GameConfig config, GameScreenEnv env, QWidget* parent)
   connect(_soundTile, &ControlTile::clicked, this, [this] { _sound().setMuted(!_sound().muted()); });
   connect(&_sound(), &SoundService::mutedChanged, this, [this] { rebuild(); });
   _controls.append(_soundTile);
+  _buildLocalControls();
 
   if (!_env.identity)
     connect(&AppSession::instance(), &AppSession::identityRevisionChanged, this, [this] { rebuild(); });
@@ -85,14 +86,14 @@ void GameScreen::_buildTitleBar() {
   _titleBar->setObjectName(QStringLiteral("gameTitleBar"));
   _back = new BarIconButton(QStringLiteral("arrow_forward"), QStringLiteral("القائمة"), _titleBar);
   _back->setObjectName(QStringLiteral("backButton"));
-  connect(_back, &BarIconButton::clicked, this, &GameScreen::leave);
+  connect(_back, &BarIconButton::clicked, this, &GameScreen::requestLeave);
   // In a game the bell's popup follows no action: leaving the game is the back button's job.
   _bell = new NotificationBell(argb(TazraPalette::sand), true, _env.notifications, _titleBar);
   _bell->setObjectName(QStringLiteral("bell"));
   if (_config.mode != GameMode::online) {
     _restart = new BarIconButton(QStringLiteral("refresh"), QStringLiteral("إعادة"), _titleBar);
     _restart->setObjectName(QStringLiteral("restartButton"));
-    connect(_restart, &BarIconButton::clicked, this, &GameScreen::restart);
+    connect(_restart, &BarIconButton::clicked, this, &GameScreen::requestRestart);
   }
 }
 
@@ -108,7 +109,7 @@ bool GameScreen::isAiTurn() const {
 }
 
 bool GameScreen::inputLocked() const {
-  if (_controller.isOver()) return true;
+  if (_controller.isOver() || _shownState) return true;
   switch (_config.mode) {
     case GameMode::humanVsComputer:
       return _aiThinking || isAiTurn();
@@ -139,6 +140,12 @@ void GameScreen::_play(GameSound sound) {
 }
 
 void GameScreen::setPosition(const GameState& state) {
+  _stopSlide();
+  _clearHint();
+  _clearNotice();
+  _played.clear();
+  _turnStart.reset();
+  _fromInitial = false;
   _controller.syncState(state);
   rebuild();
   if (_controller.isOver())
@@ -149,7 +156,26 @@ void GameScreen::setPosition(const GameState& state) {
 
 void GameScreen::tapNode(int r, int c) {
   if (_closed || inputLocked()) return;
+  _stopSlide();
+  _clearHint();
+  _clearNotice();
+  if (_config.mode != GameMode::online && _checkMustCapture(r, c)) return;
+  if (!_controller.midChain) {
+    _turnStart = _controller;
+    _turnStart->deselect();
+  }
+  const std::optional<Node> from =
+      _controller.selectedR && _controller.selectedC
+          ? std::optional<Node>(Node{*_controller.selectedR, *_controller.selectedC})
+          : std::nullopt;
+  const int ply = _controller.plyCount;
+  const GameState was = _controller.state;
   const GameSound sound = _controller.tap(r, c);
+  if (_controller.plyCount != ply && _turnStart && _controller.lastMove)
+    _afterMovePlayed(*_turnStart, *_controller.lastMove);
+  // A step was taken: the piece now standing on the tapped node slides there from the selected one.
+  if (from && _controller.state != was && _controller.state.code(r, c) != 0 && _animate())
+    _slideStep(*from, Node{r, c}, {});
   rebuild();
   _play(sound);
   afterTap();
@@ -174,7 +200,19 @@ void GameScreen::_onPreview(const Move& move) {
 
 void GameScreen::_onComputerMove(const Move& move) {
   if (_closed) return;
+  if (_animate()) {
+    _playComputerMoveAnimated(move);
+    return;
+  }
+  _commitComputerMove(move);
+}
+
+void GameScreen::_commitComputerMove(const Move& move) {
+  if (_closed) return;
+  GameController before = _controller;
+  before.deselect();
   const GameSound sound = _controller.playFullMove(move);
+  _afterMovePlayed(before, move);
   _aiThinking = false;
   rebuild();
   _play(sound);
@@ -182,6 +220,7 @@ void GameScreen::_onComputerMove(const Move& move) {
 }
 
 void GameScreen::onGameOver() {
+  _saveFinished();
   emit gameOver();
   const GameOutcome outcome = localOutcome(_config.mode, _controller);
   if (outcome.winSound) _sound().win();
@@ -211,7 +250,18 @@ void GameScreen::restart() {
   _computer->cancel();
   _aiThinking = false;
   _closeEndDialog();
+  _closeConfirm();
+  _stopSlide();
+  _clearHint();
+  _clearNotice();
+  _played.clear();
+  _turnStart.reset();
+  _started = QDateTime::currentDateTimeUtc();
+  _recordId.clear();
+  _fromInitial = true;
   _controller.reset();
+  // A game given up for a new one is not offered again at the next start.
+  _saveProgress();
   rebuild();
   maybeAiMove();
 }
@@ -221,6 +271,9 @@ void GameScreen::leave() {
   _closed = true;
   _computer->cancel();
   _closeEndDialog();
+  _closeConfirm();
+  _stopSlide();
+  ++_hintGeneration;
   emit left();
   if (Navigator* nav = Navigator::of(this); nav && nav->current() == this) nav->pop();
 }
@@ -231,6 +284,8 @@ void GameScreen::showEvent(QShowEvent* event) {
   // After the first frame the computer gets its turn if it is due.
   QTimer::singleShot(0, this, [this] {
     _shown = true;
+    if (window()) window()->installEventFilter(this);
+    _offerResume();
     maybeAiMove();
     if (!_closed) afterFirstFrame();
   });
@@ -250,6 +305,7 @@ void GameScreen::rebuild() {
   painter.lastMove = _controller.lastMove;
   painter.theme = boardThemeOf(me.boardTheme);
   painter.flipped = flipBoard();
+  _rebuildLocal(painter);
   const PieceSkin mine = skinFromWire(skinToWire(me.stickSkin, me.dungSkin));
   painter.skin1 = mine;
   painter.skin2 = mine;
@@ -272,7 +328,11 @@ void GameScreen::rebuild() {
   }
   if (_config.mode == GameMode::humanVsComputer) _bottomBar->setGender(me.gender);
 
-  if (_config.mode != GameMode::online) {
+  if (!_notice.isEmpty())
+    _indicator->setText(_notice, false);
+  else if (_hint)
+    _indicator->setText(hintText(), false);
+  else if (_config.mode != GameMode::online) {
     if (_controller.isOver())
       _indicator->setText(localResultText(_config.mode, _controller), false);
     else

@@ -4,13 +4,18 @@
 // In a game against the computer the computer's move is searched on the background worker (ComputerTurn)
 // and shown before it is played; the board stays live while it thinks.
 
+#include <QDateTime>
 #include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "computer_turn.h"
+#include "elements/board_painter.h"
 #include "end_dialog.h"
+#include "game_confirm_dialog.h"
 #include "game_controller.h"
 #include "models/game_config.h"
 #include "models/identity.h"
@@ -20,6 +25,8 @@
 class BarIconButton;
 class BoardArea;
 class ControlTile;
+class LocalRecords;
+struct GameRecord;
 class NotificationBell;
 class NotificationsState;
 class PlayerBar;
@@ -33,7 +40,9 @@ struct GameScreenEnv {
   ComputerTurn::Runner computer;                      // the background worker when empty
   std::function<std::optional<Identity>()> identity;  // the session's identity when empty
   NotificationsState* notifications = nullptr;        // the session's inbox when null (the bell's count)
-  VoiceRoomFactory voiceRooms;  // online voice chat's client: the built-in one when empty
+  VoiceRoomFactory voiceRooms;         // online voice chat's client: the built-in one when empty
+  LocalRecords* records = nullptr;     // where local games are kept: the session's when null
+  std::function<bool()> animateMoves;  // the "animate_moves" preference when empty
 };
 
 class GameScreen : public QWidget, public BackHandler {
@@ -65,13 +74,44 @@ class GameScreen : public QWidget, public BackHandler {
   // The restart button and "لعبة جديدة": a new game from the initial position, dropping any computer move
   // still on its way and closing the end dialog.
   void restart();
-  // Back button and "القائمة": leaves the screen (pops it from its navigator).
+  // Leaves the screen at once (pops it from its navigator): "القائمة" of the end dialog.
   virtual void leave();
-  // Escape and the back action leave the game as the back button does.
+  // The back button, Escape and the back action: a local game still running asks first; online, leave().
+  void requestLeave();
+  // The restart arrow: a local game still running asks first.
+  void requestRestart();
   bool handleBack() override {
-    leave();
+    requestLeave();
     return true;
   }
+
+  // Local play helpers (game_screen_local.cpp).
+  static constexpr int kHintMs = 4000;
+  static constexpr int kNoticeMs = 4000;
+  static constexpr int kSlideMs = 220;
+  // A local game with a move made (or a capture chain begun) and not over: leaving would interrupt it.
+  bool localGameRunning() const;
+  // Against the computer: the player's last move and the computer's answer to it are undone (or only the
+  // player's move while the computer is still thinking, or the jumps of an unfinished capture chain).
+  bool canTakeBack() const;
+  void takeBack();
+  // Against the computer, on the player's turn: the hard level's move for the player, searched on the
+  // background worker, shown on the board for kHintMs.
+  void requestHint();
+  const std::optional<Move>& hint() const { return _hint; }
+  bool hintSearching() const { return _hintSearching; }
+  // The pieces marked after a tap on a piece that may not move because capturing is compulsory.
+  const std::vector<Node>& mustCapture() const { return _mustCapture; }
+  // A passing line in place of the turn indicator's text (the compulsory capture), empty when none.
+  QString notice() const { return _notice; }
+  ControlTile* takeBackTile() const { return _takeBackTile; }
+  ControlTile* hintTile() const { return _hintTile; }
+  // The open question (leave, restart, resume), or null.
+  GameConfirmDialog* confirmDialog() const { return _confirm; }
+  // A move is sliding on the board.
+  bool animating() const { return _slide.has_value(); }
+  // Every move of the game so far, in order (what its record holds).
+  std::vector<Move> playedMoves() const;
   // Replaces the position (fixtures, pictures, the server's resynchronisation) and redraws.
   void setPosition(const GameState& state);
 
@@ -129,6 +169,30 @@ class GameScreen : public QWidget, public BackHandler {
   void _onPreview(const Move& move);
   void _onComputerMove(const Move& move);
   void _closeEndDialog();
+  // game_screen_local.cpp
+  void _buildLocalControls();
+  void _afterMovePlayed(const GameController& before, const Move& move);
+  void _restoreTurn(GameController controller);
+  void _onHint(quint64 generation, std::optional<Move> move);
+  void _clearHint();
+  void _clearNotice();
+  bool _checkMustCapture(int r, int c);
+  enum ConfirmKind { confirmLeave, confirmRestart, confirmResume };
+  void _askConfirm(ConfirmKind kind);
+  void _closeConfirm();
+  void _rebuildLocal(BoardPainter& painter);
+  bool _animate() const;
+  void _slideStep(const Node& from, const Node& to, std::function<void()> then);
+  void _stopSlide();
+  void _playComputerMoveAnimated(const Move& move);
+  void _commitComputerMove(const Move& move);
+  void _saveProgress();
+  void _saveFinished();
+  void _offerResume();
+  void _resume();
+  LocalRecords* _records() const;
+  GameRecord _localRecord() const;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   std::optional<Identity> _identity() const;
   SoundService& _sound() const;
 
@@ -153,6 +217,33 @@ class GameScreen : public QWidget, public BackHandler {
   QList<ControlTile*> _controls;
   ControlTile* _soundTile = nullptr;
   QPointer<EndDialog> _endDialog;
+
+  // Local play helpers.
+  struct PlayedTurn {
+    GameController before;  // the controller as the turn began
+    Move move;
+  };
+  std::vector<PlayedTurn> _played;
+  std::optional<GameController> _turnStart;  // as the turn in progress began (a capture chain's start)
+  ControlTile* _takeBackTile = nullptr;
+  ControlTile* _hintTile = nullptr;
+  std::optional<Move> _hint;
+  bool _hintSearching = false;
+  quint64 _hintGeneration = 0;
+  QTimer _hintTimer;
+  std::vector<Node> _mustCapture;
+  QString _notice;
+  QTimer _noticeTimer;
+  QPointer<GameConfirmDialog> _confirm;
+  bool _closeWindowAfterLeave = false;
+  bool _resumeAsked = false;
+  QDateTime _started;
+  QString _recordId;         // this game's record: the same file from the first move to the end
+  bool _fromInitial = true;  // false after setPosition: a game that did not start at the start has no record
+  std::optional<GameState> _shownState;  // what the board shows while a computer chain plays out
+  std::optional<BoardPainter::Slide> _slide;
+  QVariantAnimation _slideAnimation;
+  std::function<void()> _afterSlide;  // what follows the slide on the board
 };
 
 // The game screen for `config`, pushed above `from` in its navigator (the home screen's two-player entry

@@ -28,3 +28,23 @@ GameOutcome localOutcome(GameMode mode, const GameController& controller) {
     return {QStringLiteral("🙁 ") + result, QStringLiteral("حظًّا أوفر في المرة القادمة"), false};
   return {QStringLiteral("🏆 ") + result, controller.winMessage(), true};
 }
+
+LevelLabel localLevelLabel(AiLevel level) {
+  switch (level) {
+    case AiLevel::easy:
+      return {QStringLiteral("المستوى: عادي"), QStringLiteral("sentiment_satisfied_alt")};
+    case AiLevel::medium:
+      return {QStringLiteral("المستوى: متوسط"), QStringLiteral("bolt")};
+    case AiLevel::hard:
+      break;
+  }
+  return {QStringLiteral("المستوى: قوي"), QStringLiteral("local_fire_department")};
+}
+
+QString mustCaptureText() {
+  return QStringLiteral("الأكل إجباري: العب بإحدى القطع المحدَّدة");
+}
+
+QString hintText() {
+  return QStringLiteral("تلميح: أفضل حركة لك مبيَّنة على الرقعة");
+}

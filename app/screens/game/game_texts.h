@@ -26,3 +26,15 @@ struct GameOutcome {
 
 // The end dialog of a local game that is over (a draw, or a win of `controller.winner`).
 GameOutcome localOutcome(GameMode mode, const GameController& controller);
+
+// The computer's strength as its bar shows it during play: the strength chooser's name and icon.
+struct LevelLabel {
+  QString text;  // "المستوى: قوي"
+  QString icon;  // material icon name
+};
+LevelLabel localLevelLabel(AiLevel level);
+
+// The line shown when the player taps a piece that may not move because another must capture.
+QString mustCaptureText();
+// The line shown while a hint is on the board.
+QString hintText();

@@ -85,6 +85,11 @@ void PlayerBar::setLeadingWidget(QWidget* widget) {
   update();
 }
 
+void PlayerBar::setSubtitleIcon(const QString& icon) {
+  _subtitleIcon = icon;
+  update();
+}
+
 void PlayerBar::setSubtitle(const QString& subtitle) {
   // Titles come from the server's records: plain text, bounded.
   _subtitle = outside_text::cleaned(subtitle, outside_text::kNameChars);
@@ -231,7 +236,7 @@ void PlayerBar::paintEvent(QPaintEvent*) {
     p.setFont(iconFont(13));
     p.setPen(argb(TazraPalette::gold));
     p.drawText(QRectF(nameRight - trophyW, line.top(), trophyW, line.height()), Qt::AlignCenter,
-               materialIcon(u"emoji_events"));
+               materialIcon(_subtitleIcon));
     const QFont subFont = cairoFont(11, 600);
     const qreal subMax = std::max<qreal>(0, nameRight - trophyW - 4 - endX - 10);
     const QString sub = QFontMetricsF(subFont).elidedText(_subtitle, Qt::ElideRight, subMax);

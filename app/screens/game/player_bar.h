@@ -34,6 +34,8 @@ class PlayerBar : public QWidget {
   // A second line under the name, after a trophy (the player's title online); empty shows none.
   void setSubtitle(const QString& subtitle);
   QString subtitle() const { return _subtitle; }
+  // The icon before the subtitle (a trophy unless set: the computer's strength shows its own).
+  void setSubtitleIcon(const QString& icon);
   // The sound wave after the name while the player is heard in voice chat.
   void setSpeaking(bool speaking);
   bool isSpeaking() const { return _speaking; }
@@ -62,6 +64,7 @@ class PlayerBar : public QWidget {
   QVariantAnimation _animation;
   QWidget* _leading = nullptr;
   QString _subtitle;
+  QString _subtitleIcon = QStringLiteral("emoji_events");
   QWidget* _badge = nullptr;
   bool _speaking = false;
 };

@@ -12,6 +12,7 @@
 #include "messenger.h"
 #include "navigator.h"
 #include "screens/about/about_screen.h"
+#include "services/play_preferences.h"
 #include "services/sound_service.h"
 #include "settings_rows.h"
 #include "theme.h"
@@ -65,6 +66,22 @@ SettingsScreen::SettingsScreen(SoundService* sound, QWidget* parent)
     h->addWidget(_switch);
     col->addWidget(new GoldenFrame(row, rowFrame(), body));
     connect(_switch, &GoldSwitch::clicked, this, [this](bool on) { _toggleSound(on); });
+  }
+  {
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    h->addWidget(iconLabel(QStringLiteral("animation"), 26, TazraPalette::lightGold, row));
+    h->addWidget(titleBlock(QStringLiteral("تحريك القطع"),
+                            QStringLiteral("تنزلق القطعة إلى مكانها، وتظهر سلسلة الأكل قفزةً قفزة"), row),
+                 1);
+    _animate = new GoldSwitch(row);
+    _animate->setObjectName(QStringLiteral("animateSwitch"));
+    _animate->setChecked(play_preferences::animateMoves());
+    h->addWidget(_animate);
+    col->addWidget(new GoldenFrame(row, rowFrame(), body));
+    connect(_animate, &GoldSwitch::clicked, this, [this](bool on) { _toggleAnimate(on); });
   }
 
   col->addSpacing(10);
@@ -139,6 +156,12 @@ void SettingsScreen::_toggleSound(bool on) {
     if (Messenger* m = rootMessengerKey().currentState())
       m->showNotice(QStringLiteral("تعذّر حفظ الإعداد — سيبقى حتى إغلاق اللعبة"));
   }
+}
+
+void SettingsScreen::_toggleAnimate(bool on) {
+  if (play_preferences::saveAnimateMoves(on)) return;
+  _animate->setChecked(!on);
+  if (Messenger* m = rootMessengerKey().currentState()) m->showNotice(QStringLiteral("تعذّر حفظ الإعداد"));
 }
 
 void SettingsScreen::openAbout() {
