@@ -85,6 +85,7 @@ void GamesHandler::sendToClient(Client* c, const QJsonObject& msg) {
 }
 
 QString GamesHandler::startGame(const QString& a, const QString& b, const GameSettings& settings) {
+  if (_closed) return {};
   std::array<QString, 2> ids{a, b};
   if (QRandomGenerator::global()->bounded(2) == 1) std::swap(ids[0], ids[1]);
   std::array<PublicFields, 2> pub;
@@ -217,6 +218,12 @@ void GamesHandler::finished(GameSession* game, const MatchResult& result) {
     for (Client* c : g->spectators())
       if (c->watching == id) c->watching.clear();
   });
+}
+
+void GamesHandler::endAll() {
+  // Ending a game changes the player index, not the table of games; the shared pointers keep each alive.
+  const auto games = _games.values();
+  for (const auto& g : games) g->stop();
 }
 
 std::optional<LiveGames::Opponent> GamesHandler::opponentOf(const QString& publicId) const {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QWebSocket>
@@ -37,6 +38,12 @@ constexpr int kLargeBurst = 20;
 constexpr double kLargePerSecond = 0.5;
 
 std::atomic<qint64> clockOffsetMs{0};
+
+// Requests that start or lead to a game: refused while the server stops.
+bool startsGame(const QString& type) {
+  static const QSet<QString> types = {"queue_random", "create_room", "join_room", "join_invite"};
+  return types.contains(type);
+}
 
 }  // namespace
 
@@ -131,6 +138,12 @@ bool ServerHub::start(QString* error) {
 
 void ServerHub::_onNewConnection() {
   while (QWebSocket* s = _server->nextPendingConnection()) {
+    // A handshake that was under way when the port closed.
+    if (_stopping) {
+      s->close(QWebSocketProtocol::CloseCodeGoingAway, "server stopping");
+      s->deleteLater();
+      continue;
+    }
     if (s->requestUrl().path() != QLatin1String("/tazra-ws")) {
       s->close(QWebSocketProtocol::CloseCodePolicyViolated, "unknown path");
       s->deleteLater();
@@ -202,6 +215,10 @@ void ServerHub::_onText(Client* c, const QString& text) {
   }
   if (t == QLatin1String("ping")) return;
   if (!c->ready() && t != QLatin1String("hello")) return;
+  if (_stopping && startsGame(t)) {
+    send(c, {{"type", "error"}, {"message", QStringLiteral("السيرفر يُعاد تشغيله، حاول بعد قليل")}});
+    return;
+  }
   const auto it = _routes.constFind(t);
   if (it != _routes.constEnd()) (*it)(c, msg);  // unknown types are ignored
 }
@@ -240,6 +257,22 @@ void ServerHub::closeWith(Client* c, int code, const QString& reason) {
   c->closing = true;
   qInfo("dropping connection %s: %s", qPrintable(c->publicId), qPrintable(reason));
   c->socket->close(QWebSocketProtocol::CloseCode(code), reason);
+}
+
+void ServerHub::stopAccepting() {
+  if (_stopping) return;
+  _stopping = true;
+  if (_front) _front->close();
+  for (const QString& id : _online.keys()) _matchmaking->playerLeft(id);
+  _games->close();
+}
+
+void ServerHub::closeAll(int code, const QString& reason) {
+  for (Client* c : std::as_const(_clients)) {
+    if (c->closing) continue;
+    c->closing = true;
+    c->socket->close(QWebSocketProtocol::CloseCode(code), reason);
+  }
 }
 
 QString ServerHub::addressKey(const QHostAddress& a) {
