@@ -30,13 +30,14 @@ struct Args {
   int threads = 1;
   qint64 serverPid = 0;
   QString spawn, cert, key;
+  QStringList serverArgs;  // more options for a spawned server (--server-arg X, repeated)
 };
 
 void usage() {
   std::fputs(
       "usage: tazra_load --ca CA.pem (--port P [--host H] [--server-pid PID] | --spawn tazra_server --cert C "
       "--key K)\n"
-      "                  [--games N] [--seconds S] [--interval-ms MS] [--threads T]\n",
+      "                  [--games N] [--seconds S] [--interval-ms MS] [--threads T] [--server-arg ARG ...]\n",
       stderr);
 }
 
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
       a.cert = v;
     else if (k == "--key")
       a.key = v;
+    else if (k == "--server-arg")
+      a.serverArgs << v;
     else
       ok = false;
     if (!ok) {
@@ -108,8 +111,13 @@ int main(int argc, char** argv) {
   QProcess server;
   if (!a.spawn.isEmpty()) {
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(a.spawn, {"--listen", a.host + ":0", "--cert", a.cert, "--key", a.key, "--db",
-                           "sqlite:" + dir.filePath("load.sqlite"), "--rate-burst", "200"});
+    server.start(a.spawn, QStringList{"--listen", a.host + ":0", "--cert", a.cert, "--key", a.key, "--db",
+                                      "sqlite:" + dir.filePath("load.sqlite"), "--rate-burst", "200",
+                                      // every simulated player comes from this one address
+                                      "--conns-per-addr", "1000000", "--guests-per-hour", "1000000",
+                                      // the games still running at the end are ended at once by the stop
+                                      "--drain-ms", "0"} +
+                              a.serverArgs);
     if (!server.waitForReadyRead(15000)) {
       std::fputs("tazra_load: the server did not start\n", stderr);
       return 1;
@@ -200,8 +208,16 @@ int main(int argc, char** argv) {
   if (a.serverPid > 0) std::printf("server memory: peak RSS %.1f MiB\n", peakRss / 1024.0);
   for (QThread* t : threads) delete t;
   if (server.state() != QProcess::NotRunning) {
+    // The stop ends every game still running and records its result before the server exits.
+    QElapsedTimer stopping;
+    stopping.start();
     server.terminate();
-    server.waitForFinished(5000);
+    const bool exited = server.waitForFinished(120000);
+    if (exited && server.exitStatus() == QProcess::NormalExit)
+      std::printf("server stopped with exit code %d in %.1f s\n", server.exitCode(),
+                  stopping.elapsed() / 1000.0);
+    else
+      std::printf("server did not stop cleanly\n");
   }
   const bool clean = total.unanswered == 0 && total.desync == 0 && total.invalid == 0;
   return clean ? 0 : 1;
