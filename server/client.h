@@ -9,8 +9,6 @@
 
 #include "player_store.h"
 
-class QWebSocket;
-
 // Token bucket: `burst` messages at once, refilled at `perSecond`.
 struct RateLimiter {
   double tokens = -1;
@@ -30,8 +28,8 @@ constexpr double kChatPerSecond = 0.5;
 constexpr int kChatBurst = 5;
 
 struct Client {
-  QWebSocket* socket = nullptr;
   quint64 serial = 0;  // unique per connection, so late results can find it again (or not)
+  int loop = 0;        // the I/O thread that owns the socket
   QString publicId;    // empty until hello
   QString address;     // ServerHub::addressKey of the peer: abuse limits count per address
   PublicFields pub;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSslCertificate>
+#include <QThread>
 #include <QUrl>
 
 #include "option_lines.h"
@@ -41,7 +42,8 @@ QString ServerConfig::usage() {
       "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n"
       "                    [--hello-timeout-ms N] [--drain-ms N] [--challenge-gap-ms N] [--guests-per-hour "
       "N]\n"
-      "                    [--conns-per-addr N] [--codes-per-hour N] [--clock-offset-ms N]\n"
+      "                    [--conns-per-addr N] [--new-conns-per-second N] [--codes-per-hour N]\n"
+      "                    [--threads N] [--max-connections N] [--send-queue-kb N] [--clock-offset-ms N]\n"
       "                    [--ranked-repeats-per-day N] [--tournament-tick-ms N]\n"
       "                    [--tournament-forfeit-ms N] [--tournament-seconds-per-move N]\n"
       "                    [--tournament-schedule on|off] [--center-poll-ms N] [--public-url https://...]\n"
@@ -137,6 +139,16 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
     if (!optionInt(value, 0, 1000000, &codesPerHour)) return *error = "--codes-per-hour out of range", false;
   } else if (key == "conns-per-addr") {
     if (!optionInt(value, 1, 1000000, &connsPerAddr)) return *error = "--conns-per-addr out of range", false;
+  } else if (key == "new-conns-per-second") {
+    if (!optionInt(value, 1, 1000000, &newConnsPerSecond))
+      return *error = "--new-conns-per-second out of range", false;
+  } else if (key == "threads") {
+    if (!optionInt(value, 1, 256, &threads)) return *error = "--threads out of range (1 to 256)", false;
+  } else if (key == "max-connections") {
+    if (!optionInt(value, 1, 10000000, &maxConnections))
+      return *error = "--max-connections out of range", false;
+  } else if (key == "send-queue-kb") {
+    if (!optionInt(value, 1, 1048576, &sendQueueKb)) return *error = "--send-queue-kb out of range", false;
   } else if (key == "rate-burst") {
     if (!optionInt(value, 1, 100000, &rateBurst)) return *error = "--rate-burst out of range", false;
   } else if (key == "rate-per-second") {
@@ -174,6 +186,10 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
     return false;
   }
   return true;
+}
+
+int ServerConfig::ioThreads() const {
+  return threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
 }
 
 std::optional<ServerConfig> ServerConfig::fromArgs(const QStringList& args, QString* error) {

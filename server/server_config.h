@@ -70,9 +70,19 @@ struct ServerConfig {
   int verifyTtlMs = 10 * 60 * 1000;
   int codeGapMs = 60 * 1000;
   // Abuse limits per address (an IPv4 address, or the /64 of an IPv6 one).
-  int guestsPerHour = 20;  // new guest players created
-  int connsPerAddr = 16;   // open WebSocket connections at once
-  int codesPerHour = 10;   // SMS codes asked for: each one costs money and can open an account
+  int guestsPerHour = 20;      // new guest players created
+  int connsPerAddr = 16;       // open WebSocket connections at once
+  int newConnsPerSecond = 20;  // new WebSocket connections, this many at once and this many a second after
+  int codesPerHour = 10;       // SMS codes asked for: each one costs money and can open an account
+
+  // Connections: the I/O threads that own them (0: one per core), how many may be open at once, and how much
+  // may wait to be sent to one of them before it is dropped as a peer that does not read.
+  int threads = 0;
+  int maxConnections = 20000;
+  int sendQueueKb = 1024;
+  // Test knob, not an option: the kernel's send buffer of each socket in bytes (0: the system's).
+  int socketSendBuffer = 0;
+  int ioThreads() const;
 
   // Voice: the tazra_voice services (wss:// addresses; each game gets one of them), the secret shared with
   // them (only from the config file or TAZRA_VOICE_SECRET, never an option) and an extra CA trusted when

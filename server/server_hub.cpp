@@ -6,8 +6,7 @@
 #include <QSet>
 #include <QSslConfiguration>
 #include <QTimer>
-#include <QWebSocket>
-#include <QWebSocketServer>
+#include <QWebSocketProtocol>
 #include <atomic>
 
 #include "accounts/account_service.h"
@@ -20,18 +19,13 @@
 #include "missions_handler.h"
 #include "players_handler.h"
 #include "tls_files.h"
-#include "tls_front.h"
 #include "tournaments/hall.h"
 #include "tournaments/schedule.h"
 #include "tournaments/tournament_service.h"
+#include "transport/connection_pool.h"
 
 namespace {
 
-constexpr int kMaxTextBytes = 16 * 1024;
-// A hello carries the player's avatar, up to 58,000 characters; no other message needs more than
-// kMaxTextBytes. Larger messages are refused by the socket itself before they are buffered.
-constexpr int kMaxHelloBytes = 96 * 1024;
-constexpr int kSocketLimit = kMaxHelloBytes;
 // Large frames on top of the frame rate: every change of name or looks (items equipped one after another in
 // the store, say) sends a hello with the avatar; a flood of large frames is garbage.
 constexpr int kLargeBurst = 20;
@@ -52,6 +46,8 @@ ServerHub::ServerHub(ServerConfig cfg, QObject* parent) : QObject(parent), _cfg(
 }
 
 ServerHub::~ServerHub() {
+  // The connections go first: nothing reaches the handlers while they are taken down.
+  if (_pool) _pool->stop();
   _center.reset();
   // Games hold timers that call back into the hub; they go first.
   if (_games) _games->onTournamentGame({});
@@ -60,14 +56,9 @@ ServerHub::~ServerHub() {
   _games.reset();
   _matchmaking.reset();
   _accounts.reset();  // waits for a password hash still running
-  for (Client* c : std::as_const(_clients)) {
-    c->socket->disconnect(this);
-    c->socket->abort();
-    c->socket->deleteLater();
-    delete c;
-  }
-  _clients.clear();
+  qDeleteAll(_bySerial);
   _bySerial.clear();
+  _pool.reset();
 }
 
 qint64 ServerHub::now() {
@@ -75,7 +66,7 @@ qint64 ServerHub::now() {
 }
 
 quint16 ServerHub::port() const {
-  return _front ? _front->serverPort() : 0;
+  return _pool ? _pool->port() : 0;
 }
 
 bool ServerHub::start(QString* error) {
@@ -115,104 +106,65 @@ bool ServerHub::start(QString* error) {
     _scheduler->start();
   }
 
-  const QSslConfiguration& ssl = *tls;
-  // TLS ends at the front, which shares the port between WebSocket upgrades and the downloads.
-  _server = new QWebSocketServer("tazra", QWebSocketServer::NonSecureMode, this);
-  _server->setMaxPendingConnections(1000);
-  connect(_server, &QWebSocketServer::newConnection, this, &ServerHub::_onNewConnection);
-  _front = new TlsFront(ssl, _cfg.downloadsDir, _cfg.headTimeoutMs, this);
-  connect(_front, &TlsFront::upgradeRequested, _server, &QWebSocketServer::handleConnection);
-  _front->setCenterDataDir(_cfg.dataDir);
-  _front->setAuthHandler(
-      [this](const QString& op, const QByteArray& body, const QString& peer, TlsFront::Answer answer) {
-        _accounts->handle(op, body, peer, std::move(answer));
-      });
-  if (!_front->listen(_cfg.host, _cfg.port)) {
-    *error = "cannot listen: " + _front->errorString();
-    return false;
-  }
+  IoLoop::Settings io;
+  io.ssl = *tls;
+  io.downloadsDir = _cfg.downloadsDir;
+  io.centerDataDir = _cfg.dataDir;
+  io.headTimeoutMs = _cfg.headTimeoutMs;
+  io.sendQueueBytes = qint64(_cfg.sendQueueKb) * 1024;
+  io.sendBufferBytes = _cfg.socketSendBuffer;
+  io.auth = [this](const QString& op, const QByteArray& body, const QString& peer, TlsFront::Answer answer) {
+    _accounts->handle(op, body, peer, std::move(answer));
+  };
+  _pool = std::make_unique<ConnectionPool>(std::move(io), _cfg.ioThreads(),
+                                           static_cast<ConnectionEvents*>(this), this);
+  if (!_pool->listen(_cfg.host, _cfg.port, error)) return false;
   // After listening: picture addresses name the port.
   _center = std::make_unique<center::CenterService>(*this);
   return true;
 }
 
-void ServerHub::_onNewConnection() {
-  while (QWebSocket* s = _server->nextPendingConnection()) {
-    // A handshake that was under way when the port closed.
-    if (_stopping) {
-      s->close(QWebSocketProtocol::CloseCodeGoingAway, "server stopping");
-      s->deleteLater();
-      continue;
-    }
-    if (s->requestUrl().path() != QLatin1String("/tazra-ws")) {
-      s->close(QWebSocketProtocol::CloseCodePolicyViolated, "unknown path");
-      s->deleteLater();
-      continue;
-    }
-    const QString address = addressKey(s->peerAddress());
-    int& open = _perAddress[address];
-    if (open >= _cfg.connsPerAddr) {
-      qInfo("refusing connection from %s: too many connections", qPrintable(address));
-      // The socket lives until the close handshake ends, so the peer reads the code and reason.
-      connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
-      QTimer::singleShot(5000, s, [s] { s->abort(); });
-      s->close(QWebSocketProtocol::CloseCode(kCloseTooManyConnections),
-               QStringLiteral("too many connections from this address"));
-      continue;
-    }
-    ++open;
-    s->setMaxAllowedIncomingMessageSize(kSocketLimit);
-    s->setMaxAllowedIncomingFrameSize(kSocketLimit);
-    auto* c = new Client;
-    c->socket = s;
-    c->address = address;
-    c->serial = ++_nextSerial;
-    c->lastHeardMs = now();
-    _clients.insert(s, c);
-    _bySerial.insert(c->serial, c);
-    connect(s, &QWebSocket::textMessageReceived, this, [this, c](const QString& t) { _onText(c, t); });
-    connect(s, &QWebSocket::binaryMessageReceived, this, [this, c] {
-      c->lastHeardMs = now();
-      _garbage(c);
-    });
-    connect(s, &QWebSocket::pong, this, [c] { c->lastHeardMs = now(); });
-    connect(s, &QWebSocket::disconnected, this, [this, c] { _gone(c); });
-    QTimer::singleShot(_cfg.helloTimeoutMs, s, [this, s] {
-      if (Client* late = _clients.value(s); late && !late->ready()) _drop(late, "no hello");
-    });
-  }
+void ServerHub::connectionOpened(quint64 serial, int loop, const QString& address) {
+  const auto refuse = [&](int code, const QString& reason) {
+    qInfo("refusing connection from %s: %s", qPrintable(address), qPrintable(reason));
+    // The peer reads the code and reason in the close frame.
+    _pool->close(loop, serial, code, reason);
+  };
+  // A handshake that was under way when the port closed.
+  if (_stopping) return _pool->close(loop, serial, QWebSocketProtocol::CloseCodeGoingAway, "server stopping");
+  // Every attempt counts, refused or not: a peer that reconnects in a loop is slowed all the same.
+  if (!_newPerAddress[address].take(_cfg.newConnsPerSecond, _cfg.newConnsPerSecond, now()))
+    return refuse(kCloseTooManyNew, QStringLiteral("too many new connections from this address"));
+  if (_bySerial.size() >= _cfg.maxConnections) return refuse(kCloseServerFull, QStringLiteral("server full"));
+  if (_perAddress.value(address) >= _cfg.connsPerAddr)
+    return refuse(kCloseTooManyConnections, QStringLiteral("too many connections from this address"));
+  ++_perAddress[address];
+  auto* c = new Client;
+  c->serial = serial;
+  c->loop = loop;
+  c->address = address;
+  c->lastHeardMs = now();
+  _bySerial.insert(serial, c);
+  QTimer::singleShot(_cfg.helloTimeoutMs, this, [this, serial] {
+    if (Client* late = connection(serial); late && !late->ready()) _drop(late, "no hello");
+  });
 }
 
-void ServerHub::_onText(Client* c, const QString& text) {
-  if (c->closing) return;
+bool ServerHub::_heard(Client* c) {
   c->lastHeardMs = now();
-  if (!c->frames.take(_cfg.ratePerSecond, _cfg.rateBurst, now())) {
-    _drop(c, "flood");
-    return;
-  }
-  const QByteArray utf8 = text.toUtf8();
-  const bool large = utf8.size() > kMaxTextBytes;
-  if (utf8.size() > kMaxHelloBytes || (large && !c->largeFrames.take(kLargePerSecond, kLargeBurst, now()))) {
+  if (c->frames.take(_cfg.ratePerSecond, _cfg.rateBurst, now())) return true;
+  _drop(c, "flood");
+  return false;
+}
+
+void ServerHub::frameReceived(quint64 serial, const QJsonObject& msg, bool large) {
+  Client* c = connection(serial);
+  if (!c || c->closing || !_heard(c)) return;
+  if (large && !c->largeFrames.take(kLargePerSecond, kLargeBurst, now())) {
     _garbage(c);
     return;
   }
-  QJsonParseError err;
-  const QJsonDocument doc = QJsonDocument::fromJson(utf8, &err);
-  if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-    _garbage(c);
-    return;
-  }
-  const QJsonObject msg = doc.object();
-  const QJsonValue type = msg.value("type");
-  if (!type.isString()) {
-    _garbage(c);
-    return;
-  }
-  const QString t = type.toString();
-  if (large && t != QLatin1String("hello")) {
-    _garbage(c);
-    return;
-  }
+  const QString t = msg.value("type").toString();
   if (t == QLatin1String("ping")) return;
   if (!c->ready() && t != QLatin1String("hello")) return;
   if (_stopping && startsGame(t)) {
@@ -223,25 +175,40 @@ void ServerHub::_onText(Client* c, const QString& text) {
   if (it != _routes.constEnd()) (*it)(c, msg);  // unknown types are ignored
 }
 
+void ServerHub::garbageReceived(quint64 serial) {
+  Client* c = connection(serial);
+  if (!c || c->closing || !_heard(c)) return;
+  _garbage(c);
+}
+
+void ServerHub::peerHeard(quint64 serial) {
+  if (Client* c = connection(serial)) c->lastHeardMs = now();
+}
+
+void ServerHub::connectionClosed(quint64 serial) {
+  if (Client* c = connection(serial)) _gone(c);
+}
+
 // A peer that vanished without closing (a dead network, a sleeping laptop) answers nothing; dropping it
 // starts the opponent's grace period, so a game with no clock does not wait for it forever.
 void ServerHub::_pingAll() {
   const qint64 t = now();
-  QList<QWebSocket*> dead;
-  for (Client* c : std::as_const(_clients)) {
-    if (t - c->lastHeardMs >= _cfg.deadMs)
-      dead.append(c->socket);
-    else if (!c->closing)
-      c->socket->ping();
+  QList<QList<quint64>> pings(_pool->threads());
+  for (Client* c : std::as_const(_bySerial)) {
+    if (c->closing) continue;
+    if (t - c->lastHeardMs >= _cfg.deadMs) {
+      qInfo("dropping connection %s: silent", qPrintable(c->publicId));
+      c->closing = true;
+      _pool->abort(c->loop, c->serial);
+    } else {
+      pings[c->loop].append(c->serial);
+    }
   }
-  // Aborting runs _gone at once, so the sockets are looked up again one by one.
-  for (QWebSocket* s : std::as_const(dead)) {
-    Client* c = _clients.value(s, nullptr);
-    if (!c) continue;
-    qInfo("dropping connection %s: silent", qPrintable(c->publicId));
-    c->closing = true;
-    s->abort();
-  }
+  for (int loop = 0; loop < pings.size(); ++loop)
+    if (!pings[loop].isEmpty()) _pool->ping(loop, pings[loop]);
+  // An address's allowance of new connections is full again a second after its last one: forgotten.
+  for (auto it = _newPerAddress.begin(); it != _newPerAddress.end();)
+    it = t - it->lastMs > 1000 ? _newPerAddress.erase(it) : std::next(it);
 }
 
 void ServerHub::_garbage(Client* c) {
@@ -256,22 +223,22 @@ void ServerHub::closeWith(Client* c, int code, const QString& reason) {
   if (c->closing) return;
   c->closing = true;
   qInfo("dropping connection %s: %s", qPrintable(c->publicId), qPrintable(reason));
-  c->socket->close(QWebSocketProtocol::CloseCode(code), reason);
+  _pool->close(c->loop, c->serial, code, reason);
 }
 
 void ServerHub::stopAccepting() {
   if (_stopping) return;
   _stopping = true;
-  if (_front) _front->close();
+  _pool->stopListening();
   for (const QString& id : _online.keys()) _matchmaking->playerLeft(id);
   _games->close();
 }
 
 void ServerHub::closeAll(int code, const QString& reason) {
-  for (Client* c : std::as_const(_clients)) {
+  for (Client* c : std::as_const(_bySerial)) {
     if (c->closing) continue;
     c->closing = true;
-    c->socket->close(QWebSocketProtocol::CloseCode(code), reason);
+    _pool->close(c->loop, c->serial, code, reason);
   }
 }
 
@@ -286,7 +253,7 @@ QString ServerHub::addressKey(const QHostAddress& a) {
 
 void ServerHub::send(Client* c, const QJsonObject& msg) {
   if (!c || c->closing) return;
-  c->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(msg).toJson(QJsonDocument::Compact)));
+  _pool->send(c->loop, c->serial, msg);
 }
 
 bool ServerHub::sendTo(const QString& publicId, const QJsonObject& msg) {
@@ -311,7 +278,7 @@ bool ServerHub::bind(Client* c, const QString& publicId) {
     old->publicId.clear();
     _games->spectatorGone(old);
     old->closing = true;
-    old->socket->close(QWebSocketProtocol::CloseCodeNormal, "replaced");
+    _pool->close(old->loop, old->serial, QWebSocketProtocol::CloseCodeNormal, QStringLiteral("replaced"));
   }
   c->publicId = publicId;
   _online.insert(publicId, c);
@@ -319,8 +286,7 @@ bool ServerHub::bind(Client* c, const QString& publicId) {
 }
 
 void ServerHub::_gone(Client* c) {
-  if (!_clients.remove(c->socket)) return;
-  _bySerial.remove(c->serial);
+  if (!_bySerial.remove(c->serial)) return;
   if (auto it = _perAddress.find(c->address); it != _perAddress.end() && --*it <= 0) _perAddress.erase(it);
   _games->spectatorGone(c);
   if (c->ready() && _online.value(c->publicId) == c) {
@@ -328,7 +294,5 @@ void ServerHub::_gone(Client* c) {
     _matchmaking->playerLeft(c->publicId);
     _games->playerDisconnected(c->publicId);
   }
-  c->socket->disconnect(this);  // nothing may reach `c` once it is deleted
-  c->socket->deleteLater();
   delete c;
 }

@@ -15,13 +15,12 @@
 #include "player_store.h"
 #include "server_config.h"
 #include "social_store.h"
+#include "transport/connection_events.h"
 
-class QWebSocketServer;
-class TlsFront;
+class ConnectionPool;
 namespace center {
 class CenterService;
 }
-class QWebSocket;
 class PlayersHandler;
 class MatchmakingHandler;
 class GamesHandler;
@@ -34,7 +33,7 @@ class HallOfFame;
 class TournamentScheduler;
 class TournamentService;
 
-class ServerHub : public QObject {
+class ServerHub : public QObject, private ConnectionEvents {
   Q_OBJECT
  public:
   using Route = std::function<void(Client*, const QJsonObject&)>;
@@ -42,6 +41,8 @@ class ServerHub : public QObject {
   // WebSocket close codes of the abuse limits, with a reason text.
   static constexpr int kCloseTooManyGuests = 4001;       // "too many new players from this address"
   static constexpr int kCloseTooManyConnections = 4002;  // "too many connections from this address"
+  static constexpr int kCloseServerFull = 4006;          // "server full"
+  static constexpr int kCloseTooManyNew = 4007;          // "too many new connections from this address"
 
   explicit ServerHub(ServerConfig cfg, QObject* parent = nullptr);
   ~ServerHub() override;
@@ -62,7 +63,7 @@ class ServerHub : public QObject {
   Client* connection(quint64 serial) const { return _bySerial.value(serial, nullptr); }
   // Makes `c` the player's connection, closing an older one. False when it already was.
   bool bind(Client* c, const QString& publicId);
-  int connectionCount() const { return int(_clients.size()); }
+  int connectionCount() const { return int(_bySerial.size()); }
   // Closes the connection with a close code and reason; it takes no more requests.
   void closeWith(Client* c, int code, const QString& reason);
   // The start of a stop: the port closes, waiting players leave the queues, and requests that would start
@@ -92,8 +93,13 @@ class ServerHub : public QObject {
   static qint64 now();
 
  private:
-  void _onNewConnection();
-  void _onText(Client* c, const QString& text);
+  void connectionOpened(quint64 serial, int loop, const QString& address) override;
+  void frameReceived(quint64 serial, const QJsonObject& msg, bool large) override;
+  void garbageReceived(quint64 serial) override;
+  void peerHeard(quint64 serial) override;
+  void connectionClosed(quint64 serial) override;
+  // Counts a frame against the connection's allowance; false when it was dropped for flooding.
+  bool _heard(Client* c);
   void _garbage(Client* c);
   void _drop(Client* c, const char* why);
   void _gone(Client* c);
@@ -103,12 +109,11 @@ class ServerHub : public QObject {
   std::unique_ptr<Database> _db;
   std::unique_ptr<PlayerStore> _players;
   std::unique_ptr<SocialStore> _social;
-  QWebSocketServer* _server = nullptr;
-  TlsFront* _front = nullptr;
-  QHash<QWebSocket*, Client*> _clients;
+  std::unique_ptr<ConnectionPool> _pool;
   QHash<QString, Client*> _online;
-  QHash<quint64, Client*> _bySerial;
-  QHash<QString, int> _perAddress;  // open connections by addressKey
+  QHash<quint64, Client*> _bySerial;           // every open connection; owns the Client
+  QHash<QString, int> _perAddress;             // open connections by addressKey
+  QHash<QString, RateLimiter> _newPerAddress;  // new connections by addressKey
   QHash<QString, Route> _routes;
   std::unique_ptr<PlayersHandler> _playersHandler;
   std::unique_ptr<MatchmakingHandler> _matchmaking;
@@ -124,6 +129,5 @@ class ServerHub : public QObject {
   std::unique_ptr<TournamentService> _tournaments;
   QTimer _seasonTimer;
   QTimer _pingTimer;
-  quint64 _nextSerial = 0;
   bool _stopping = false;
 };

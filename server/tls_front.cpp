@@ -43,17 +43,19 @@ void answerJson(QTcpSocket* socket, int status, const QJsonObject& body) {
 }  // namespace
 
 TlsFront::TlsFront(QSslConfiguration ssl, QString downloadsDir, int headTimeoutMs, QObject* parent)
-    : QTcpServer(parent),
+    : QObject(parent),
       _ssl(std::move(ssl)),
       _downloadsDir(std::move(downloadsDir)),
       _headTimeoutMs(headTimeoutMs) {}
 
-void TlsFront::incomingConnection(qintptr handle) {
+void TlsFront::adopt(qintptr handle) {
   auto* socket = new QSslSocket(this);
   if (!socket->setSocketDescriptor(handle)) {
     delete socket;
     return;
   }
+  if (_sendBufferBytes > 0)
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, _sendBufferBytes);
   socket->setSslConfiguration(_ssl);
   // One deadline covers the handshake and the request head.
   auto* deadline = new QTimer(socket);

@@ -1,12 +1,13 @@
 #pragma once
-// The one TLS port. Each connection finishes its handshake and sends its request head here; WebSocket
-// upgrades then go on to the WebSocket server with the head still unread, every other request is answered
-// as plain HTTPS: the account service (POST /tazra-auth/<op>, with a JSON body), the sign-in page's files
-// the downloads folder and the centre's pictures.
+// The front of one I/O thread on the one TLS port. Each connection the acceptor hands to the thread finishes
+// its handshake and sends its request head here; WebSocket upgrades then go on to the thread's WebSocket
+// server with the head still unread, every other request is answered as plain HTTPS: the account service
+// (POST /tazra-auth/<op>, with a JSON body), the sign-in page's files the downloads folder and the centre's
+// pictures.
 
 #include <QJsonObject>
+#include <QObject>
 #include <QSslConfiguration>
-#include <QTcpServer>
 #include <functional>
 
 #include "downloads.h"
@@ -14,7 +15,7 @@
 class QSslSocket;
 class QTcpSocket;
 
-class TlsFront : public QTcpServer {
+class TlsFront : public QObject {
   Q_OBJECT
  public:
   // An empty downloadsDir serves nothing (every download is 404).
@@ -32,6 +33,9 @@ class TlsFront : public QTcpServer {
   using AuthHandler =
       std::function<void(const QString& op, const QByteArray& body, const QString& peer, Answer answer)>;
   void setAuthHandler(AuthHandler handler) { _auth = std::move(handler); }
+  // The kernel's send buffer of each new socket, in bytes; 0 leaves the system's. Tests shrink it so that a
+  // peer that does not read shows at once instead of after megabytes.
+  void setSendBufferBytes(int bytes) { _sendBufferBytes = bytes; }
   // The data folder whose centre pictures are served under "/center/"; empty serves none.
   void setCenterDataDir(QString dataDir) { _centerDataDir = std::move(dataDir); }
 
@@ -39,8 +43,9 @@ class TlsFront : public QTcpServer {
   // A WebSocket upgrade request, unread, ready for QWebSocketServer::handleConnection.
   void upgradeRequested(QTcpSocket* socket);
 
- protected:
-  void incomingConnection(qintptr handle) override;
+ public:
+  // Takes a freshly accepted descriptor: the handshake starts at once.
+  void adopt(qintptr handle);
 
  private:
   void _onReadable(QSslSocket* socket);
@@ -54,4 +59,5 @@ class TlsFront : public QTcpServer {
   int _headTimeoutMs;
   AuthHandler _auth;
   QString _centerDataDir;
+  int _sendBufferBytes = 0;
 };

@@ -93,14 +93,15 @@ class RealServer {
     _proc = std::make_unique<QProcess>();
     // The server's own complaints show up in the test log.
     _proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    _proc->start(bin, QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--cert",
-                                  _tls.certPath, "--key", _tls.keyPath, "--db",
-                                  "sqlite:" + _data.filePath("tazra.db"), "--data-dir", _data.path(),
-                                  // every test client comes from 127.0.0.1
-                                  "--guests-per-hour", "1000000", "--conns-per-addr", "1000000",
-                                  "--codes-per-hour", "1000000", "--tournament-schedule", "off"} +
-                          // tests read the phone codes here, as a player reads the SMS
-                          (_sms ? QStringList{"--sms-outbox", outboxPath()} : QStringList()) + _extraArgs);
+    _proc->start(
+        bin,
+        QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--cert", _tls.certPath, "--key",
+                    _tls.keyPath, "--db", "sqlite:" + _data.filePath("tazra.db"), "--data-dir", _data.path(),
+                    // every test client comes from 127.0.0.1
+                    "--guests-per-hour", "1000000", "--conns-per-addr", "1000000", "--new-conns-per-second",
+                    "1000000", "--codes-per-hour", "1000000", "--tournament-schedule", "off"} +
+            // tests read the phone codes here, as a player reads the SMS
+            (_sms ? QStringList{"--sms-outbox", outboxPath()} : QStringList()) + _extraArgs);
     if (!_proc->waitForStarted(10000)) {
       _error = _proc->errorString();
       return false;

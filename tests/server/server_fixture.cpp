@@ -70,6 +70,7 @@ TestServer::TestServer(const QString& db) {
   // Every test client comes from 127.0.0.1; the tests of these limits lower them again.
   cfg.guestsPerHour = 1000000;
   cfg.connsPerAddr = 1000000;
+  cfg.newConnsPerSecond = 1000000;
   cfg.codesPerHour = 1000000;
   cfg.scheduleTournaments = false;
   cfg.tournamentTickMs = 50;
