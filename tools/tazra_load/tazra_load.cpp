@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
                                       "sqlite:" + dir.filePath("load.sqlite"), "--rate-burst", "200",
                                       // every simulated player comes from this one address
                                       "--conns-per-addr", "1000000", "--guests-per-hour", "1000000",
+                                      "--new-conns-per-second", "1000000", "--max-connections", "1000000",
                                       // the games still running at the end are ended at once by the stop
                                       "--drain-ms", "0"} +
                               a.serverArgs);
