@@ -102,17 +102,27 @@ TestClient::TestClient() {
 }
 
 bool TestClient::open(quint16 port, const QString& path) {
+  begin(port, path);
+  return waitOpen();
+}
+
+void TestClient::begin(quint16 port, const QString& path) {
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
   auto cas = ssl.caCertificates();
   cas += QSslCertificate::fromPath(TestPki::instance().caFile);
   ssl.setCaCertificates(cas);
   _ws.setSslConfiguration(ssl);
   _ws.open(QUrl(QString("wss://127.0.0.1:%1%2").arg(port).arg(path)));
+}
+
+bool TestClient::waitOpen(int ms) {
   QEventLoop loop;
-  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   connect(&_ws, &QWebSocket::connected, &loop, &QEventLoop::quit);
   connect(&_ws, &QWebSocket::disconnected, &loop, &QEventLoop::quit);
-  if (_ws.state() != QAbstractSocket::ConnectedState) loop.exec();
+  // Unconnected: refused or closed already, while other clients were waited for.
+  if (_ws.state() != QAbstractSocket::ConnectedState && _ws.state() != QAbstractSocket::UnconnectedState)
+    loop.exec();
   return isOpen();
 }
 

@@ -48,6 +48,9 @@ class TestClient : public QObject {
  public:
   TestClient();
   bool open(quint16 port, const QString& path = "/tazra-ws");
+  // open() in two steps, so that several handshakes are in flight at once.
+  void begin(quint16 port, const QString& path = "/tazra-ws");
+  bool waitOpen(int ms = 5000);
   void send(const QJsonObject& msg);
   void sendRaw(const QString& text) { _ws.sendTextMessage(text); }
   void sendBinary(const QByteArray& data) { _ws.sendBinaryMessage(data); }

@@ -80,7 +80,7 @@ void LoadWorker::_onMessage(Player& p, const QString& text) {
   const QString type = m.value("type").toString();
   if (type == "welcome") {
     ++stats.greeted;
-    p.ws->sendTextMessage(QStringLiteral("{\"type\":\"queue_random\"}"));
+    if (!_opt.idle) p.ws->sendTextMessage(QStringLiteral("{\"type\":\"queue_random\"}"));
     if (++_greeted == int(_players.size())) emit ready();
   } else if (type == "match_found") {
     p.me = m.value("yourPlayer").toInt();

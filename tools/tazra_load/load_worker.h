@@ -23,6 +23,7 @@ struct LoadOptions {
   QString runTag;
   int moveIntervalMs = 1000;
   int connectBatch = 50;  // handshakes in flight at once
+  bool idle = false;      // greet and then stay connected without queueing: the cost of a waiting player
 };
 
 struct LoadStats {

@@ -31,13 +31,19 @@ struct Args {
   qint64 serverPid = 0;
   QString spawn, cert, key;
   QStringList serverArgs;  // more options for a spawned server (--server-arg X, repeated)
+  int serverThreads = 0;   // --threads of a spawned server; 0 leaves its default
+  int idle = 0;            // idle mode: this many greeted connections, and the server's memory for them
 };
 
 void usage() {
   std::fputs(
       "usage: tazra_load --ca CA.pem (--port P [--host H] [--server-pid PID] | --spawn tazra_server --cert C "
       "--key K)\n"
-      "                  [--games N] [--seconds S] [--interval-ms MS] [--threads T] [--server-arg ARG ...]\n",
+      "                  [--games N] [--seconds S] [--interval-ms MS] [--threads T] [--server-threads N]\n"
+      "                  [--server-arg ARG ...]   (more options for a spawned server, one per --server-arg)\n"
+      "       tazra_load ... --idle N   (N greeted connections that do nothing; prints the server's bytes "
+      "per\n"
+      "                                  idle connection; needs --spawn or --server-pid)\n",
       stderr);
 }
 
@@ -81,6 +87,10 @@ int main(int argc, char** argv) {
       a.threads = v.toInt(&ok);
     else if (k == "--server-pid")
       a.serverPid = v.toLongLong(&ok);
+    else if (k == "--server-threads")
+      a.serverThreads = v.toInt(&ok);
+    else if (k == "--idle")
+      a.idle = v.toInt(&ok);
     else if (k == "--spawn")
       a.spawn = v;
     else if (k == "--cert")
@@ -97,7 +107,7 @@ int main(int argc, char** argv) {
     }
   }
   if (args.size() % 2 != 0 || a.ca.isEmpty() || (a.port <= 0 && a.spawn.isEmpty()) || a.games < 1 ||
-      a.threads < 1 || a.intervalMs < 10) {
+      a.threads < 1 || a.intervalMs < 10 || a.idle < 0 || a.serverThreads < 0) {
     usage();
     return 2;
   }
@@ -111,14 +121,15 @@ int main(int argc, char** argv) {
   QProcess server;
   if (!a.spawn.isEmpty()) {
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(a.spawn, QStringList{"--listen", a.host + ":0", "--cert", a.cert, "--key", a.key, "--db",
-                                      "sqlite:" + dir.filePath("load.sqlite"), "--rate-burst", "200",
-                                      // every simulated player comes from this one address
-                                      "--conns-per-addr", "1000000", "--guests-per-hour", "1000000",
-                                      "--new-conns-per-second", "1000000", "--max-connections", "1000000",
-                                      // the games still running at the end are ended at once by the stop
-                                      "--drain-ms", "0"} +
-                              a.serverArgs);
+    // Every simulated player comes from one address.
+    QStringList serverArgs{"--listen", a.host + ":0", "--cert", a.cert, "--key", a.key, "--db",
+                           "sqlite:" + dir.filePath("load.sqlite"), "--rate-burst", "200", "--conns-per-addr",
+                           "1000000", "--guests-per-hour", "1000000", "--new-conns-per-second", "1000000",
+                           "--max-connections", "1000000",
+                           // the games still running at the end are ended at once by the stop
+                           "--drain-ms", "0"};
+    if (a.serverThreads > 0) serverArgs << "--threads" << QString::number(a.serverThreads);
+    server.start(a.spawn, serverArgs + a.serverArgs);
     if (!server.waitForReadyRead(15000)) {
       std::fputs("tazra_load: the server did not start\n", stderr);
       return 1;
@@ -132,7 +143,12 @@ int main(int argc, char** argv) {
   cas += QSslCertificate::fromPath(a.ca);
   ssl.setCaCertificates(cas);
 
+  if (a.idle > 0) a.games = (a.idle + 1) / 2;
   const int players = a.games * 2;
+  // The server's memory before the first connection, once it has settled.
+  QThread::msleep(a.idle > 0 ? 1000 : 0);
+  const qint64 rssBefore = rssKb(a.serverPid);
+  qint64 rssIdle = -1;
   const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
   std::vector<QThread*> threads;
   std::vector<LoadWorker*> workers;
@@ -150,6 +166,7 @@ int main(int argc, char** argv) {
     o.firstIndex = t * (players / a.threads + 2);
     o.runTag = tag;
     o.moveIntervalMs = a.intervalMs;
+    o.idle = a.idle > 0;
     auto* w = new LoadWorker(o);
     auto* th = new QThread;
     w->moveToThread(th);
@@ -159,6 +176,15 @@ int main(int argc, char** argv) {
         readyAt = clock.elapsed();
         std::printf("all %d players greeted and queued after %.1f s\n", players, readyAt / 1000.0);
         std::fflush(stdout);
+        if (a.idle > 0) {
+          // Idle: let the server settle, read its memory, and stop.
+          QTimer::singleShot(2000, &app, [&] {
+            rssIdle = rssKb(a.serverPid);
+            stopAt = clock.elapsed();
+            for (LoadWorker* wk : workers) QMetaObject::invokeMethod(wk, "finish", Qt::QueuedConnection);
+          });
+          return;
+        }
         QTimer::singleShot(a.seconds * 1000, &app, [&] {
           stopAt = clock.elapsed();
           for (LoadWorker* wk : workers) QMetaObject::invokeMethod(wk, "finish", Qt::QueuedConnection);
@@ -207,6 +233,10 @@ int main(int argc, char** argv) {
   std::printf("lost or doubled: unanswered %lld, out-of-sequence %lld, invalid %lld, disconnects %lld\n",
               total.unanswered, total.desync, total.invalid, total.disconnects);
   if (a.serverPid > 0) std::printf("server memory: peak RSS %.1f MiB\n", peakRss / 1024.0);
+  if (a.idle > 0 && rssBefore > 0 && rssIdle > 0)
+    std::printf(
+        "idle: %d connections greeted; server RSS %.1f MiB before, %.1f MiB with them: %.0f bytes each\n",
+        players, rssBefore / 1024.0, rssIdle / 1024.0, double(rssIdle - rssBefore) * 1024.0 / players);
   for (QThread* t : threads) delete t;
   if (server.state() != QProcess::NotRunning) {
     // The stop ends every game still running and records its result before the server exits.
