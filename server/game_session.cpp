@@ -251,6 +251,16 @@ void GameSession::_graceOver(int player) {
   _finish(3 - player, "disconnect");
 }
 
+void GameSession::stop() {
+  if (_finished) return;
+  if (_connected[0] != _connected[1]) {
+    _graceOver(_connected[0] ? 2 : 1);
+    return;
+  }
+  const int winner = _score[0] == _score[1] ? 0 : _score[0] > _score[1] ? 1 : 2;
+  _finish(winner, "stopped");
+}
+
 void GameSession::resumed(int player) {
   if (_finished) return;
   const bool wasAway = !_connected[player - 1];

@@ -40,6 +40,10 @@ class GameSession {
   void move(int player, const QJsonValue& move);
   void resign(int player);
   void disconnected(int player);
+  // The server is stopping and the game could not finish in time: a player already away loses as when the
+  // grace period runs out; otherwise neither chose to leave, so the rounds already decided settle the
+  // series (a draw when level), reason "stopped".
+  void stop();
   // The player is connected again (a return within the grace period, or a replacing connection).
   void resumed(int player);
   // Chat, reactions: to the opponent and the spectators.

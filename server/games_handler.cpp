@@ -90,6 +90,7 @@ void GamesHandler::sendToClient(Client* c, const QJsonObject& msg) {
 }
 
 QString GamesHandler::startGame(const QString& a, const QString& b, const GameSettings& settings) {
+  if (_closed) return {};
   std::array<QString, 2> ids{a, b};
   if (QRandomGenerator::global()->bounded(2) == 1) std::swap(ids[0], ids[1]);
   std::array<PublicFields, 2> pub;
@@ -242,6 +243,12 @@ void GamesHandler::_saveRecord(const GameSession& game, const MatchResult& resul
   g.winner = result.winner;
   g.record = rec.toText();
   if (!_records->save(g)) qWarning("record of game %s was not stored", qPrintable(g.gameId));
+}
+
+void GamesHandler::endAll() {
+  // Ending a game changes the player index, not the table of games; the shared pointers keep each alive.
+  const auto games = _games.values();
+  for (const auto& g : games) g->stop();
 }
 
 std::optional<LiveGames::Opponent> GamesHandler::opponentOf(const QString& publicId) const {

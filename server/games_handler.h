@@ -23,7 +23,8 @@ class GamesHandler : public LiveGames {
   explicit GamesHandler(ServerHub& hub);
   ~GamesHandler();
 
-  // Starts a series; player 1 and 2 are drawn at random from a and b. Returns the game id.
+  // Starts a series; player 1 and 2 are drawn at random from a and b. Returns the game id, or empty once
+  // the handler is closed.
   QString startGame(const QString& a, const QString& b, const GameSettings& settings);
   bool isPlaying(const QString& publicId) const { return _byPlayer.contains(publicId); }
   bool hasGame(const QString& gameId) const { return !gameId.isEmpty() && _games.contains(gameId); }
@@ -32,6 +33,10 @@ class GamesHandler : public LiveGames {
     _tournamentGame = std::move(hook);
   }
   int liveGames() const { return int(_games.size()); }
+  // The server is stopping: no game starts from now on.
+  void close() { _closed = true; }
+  // Ends every game in progress by the rules of a stop (see GameSession::stop), each result recorded once.
+  void endAll();
 
   // A player's new avatar was checked (or refused: both empty); the live game of the player shows it to
   // spectators and in the list from now on.
@@ -63,7 +68,8 @@ class GamesHandler : public LiveGames {
   ServerHub& _hub;
   QHash<QString, std::shared_ptr<GameSession>> _games;
   QHash<QString, QString> _byPlayer;  // public id -> game id
-  quint64 _started = 0;               // games started so far, to list the newest first
+  bool _closed = false;
+  quint64 _started = 0;  // games started so far, to list the newest first
   std::function<void(qint64, const MatchResult&)> _tournamentGame;
   std::unique_ptr<VoiceAccess> _voice;
   std::unique_ptr<GameRecordsStore> _records;

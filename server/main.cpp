@@ -9,6 +9,8 @@
 #include "economy/ledger.h"
 #include "player_store.h"
 #include "server_hub.h"
+#include "server_stop.h"
+#include "stop_signal.h"
 
 namespace {
 
@@ -86,7 +88,16 @@ int main(int argc, char** argv) {
     lim.rlim_cur = lim.rlim_max;
     setrlimit(RLIMIT_NOFILE, &lim);
   }
+  // Caught before the port opens, so a stop asked for at any moment finds its games.
+  StopSignal signals_;
+  if (!signals_.ok()) QTextStream(stderr) << "tazra_server: cannot catch SIGTERM; a stop will lose games\n";
   ServerHub hub(*cfg);
+  ServerStop stop(hub);
+  QObject::connect(&signals_, &StopSignal::received, &stop, [&stop](int signal) {
+    qInfo("stopping: signal %d", signal);
+    stop.begin();
+  });
+  QObject::connect(&stop, &ServerStop::done, &app, [] { QCoreApplication::exit(0); });
   if (!hub.start(&error)) {
     QTextStream(stderr) << "tazra_server: " << error << "\n";
     return 1;

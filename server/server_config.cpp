@@ -40,7 +40,8 @@ QString ServerConfig::usage() {
       "                    [--grace-ms N] [--move-second-ms N] [--move-slack-ms N] [--room-idle-ms N]\n"
       "                    [--season-days N] [--rate-burst N] [--rate-per-second N] [--downloads-dir DIR]\n"
       "                    [--ping-ms N] [--dead-ms N] [--ranked-widen-ms N] [--guess-window-ms N]\n"
-      "                    [--hello-timeout-ms N] [--challenge-gap-ms N] [--guests-per-hour N]\n"
+      "                    [--hello-timeout-ms N] [--drain-ms N] [--challenge-gap-ms N] [--guests-per-hour "
+      "N]\n"
       "                    [--conns-per-addr N] [--new-conns-per-second N] [--codes-per-hour N]\n"
       "                    [--threads N] [--max-connections N] [--send-queue-kb N] [--clock-offset-ms N]\n"
       "                    [--ranked-repeats-per-day N] [--tournament-tick-ms N]\n"
@@ -120,6 +121,8 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
   } else if (key == "hello-timeout-ms") {
     if (!optionInt(value, 10, 3600000, &helloTimeoutMs))
       return *error = "--hello-timeout-ms out of range", false;
+  } else if (key == "drain-ms") {
+    if (!optionInt(value, 0, 3600000, &drainMs)) return *error = "--drain-ms out of range", false;
   } else if (key == "ranked-widen-ms") {
     if (!optionInt(value, 10, 600000, &rankedWidenMs))
       return *error = "--ranked-widen-ms out of range", false;

@@ -51,6 +51,8 @@ struct ServerConfig {
   int deadMs = 45000;
   // A connection that has not said hello by then is closed: it holds a descriptor and gives nothing.
   int helloTimeoutMs = 10000;
+  // On SIGTERM or SIGINT, games in progress get this long to finish before they are ended.
+  int drainMs = 30000;
 
   // Abuse limits per connection.
   int rateBurst = 40;          // messages allowed at once

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QWebSocketProtocol>
@@ -31,6 +32,12 @@ constexpr int kLargeBurst = 20;
 constexpr double kLargePerSecond = 0.5;
 
 std::atomic<qint64> clockOffsetMs{0};
+
+// Requests that start or lead to a game: refused while the server stops.
+bool startsGame(const QString& type) {
+  static const QSet<QString> types = {"queue_random", "create_room", "join_room", "join_invite"};
+  return types.contains(type);
+}
 
 }  // namespace
 
@@ -123,6 +130,8 @@ void ServerHub::connectionOpened(quint64 serial, int loop, const QString& addres
     // The peer reads the code and reason in the close frame.
     _pool->close(loop, serial, code, reason);
   };
+  // A handshake that was under way when the port closed.
+  if (_stopping) return _pool->close(loop, serial, QWebSocketProtocol::CloseCodeGoingAway, "server stopping");
   // Every attempt counts, refused or not: a peer that reconnects in a loop is slowed all the same.
   if (!_newPerAddress[address].take(_cfg.newConnsPerSecond, _cfg.newConnsPerSecond, now()))
     return refuse(kCloseTooManyNew, QStringLiteral("too many new connections from this address"));
@@ -158,6 +167,10 @@ void ServerHub::frameReceived(quint64 serial, const QJsonObject& msg, bool large
   const QString t = msg.value("type").toString();
   if (t == QLatin1String("ping")) return;
   if (!c->ready() && t != QLatin1String("hello")) return;
+  if (_stopping && startsGame(t)) {
+    send(c, {{"type", "error"}, {"message", QStringLiteral("السيرفر يُعاد تشغيله، حاول بعد قليل")}});
+    return;
+  }
   const auto it = _routes.constFind(t);
   if (it != _routes.constEnd()) (*it)(c, msg);  // unknown types are ignored
 }
@@ -211,6 +224,22 @@ void ServerHub::closeWith(Client* c, int code, const QString& reason) {
   c->closing = true;
   qInfo("dropping connection %s: %s", qPrintable(c->publicId), qPrintable(reason));
   _pool->close(c->loop, c->serial, code, reason);
+}
+
+void ServerHub::stopAccepting() {
+  if (_stopping) return;
+  _stopping = true;
+  _pool->stopListening();
+  for (const QString& id : _online.keys()) _matchmaking->playerLeft(id);
+  _games->close();
+}
+
+void ServerHub::closeAll(int code, const QString& reason) {
+  for (Client* c : std::as_const(_bySerial)) {
+    if (c->closing) continue;
+    c->closing = true;
+    _pool->close(c->loop, c->serial, code, reason);
+  }
 }
 
 QString ServerHub::addressKey(const QHostAddress& a) {

@@ -66,6 +66,12 @@ class ServerHub : public QObject, private ConnectionEvents {
   int connectionCount() const { return int(_bySerial.size()); }
   // Closes the connection with a close code and reason; it takes no more requests.
   void closeWith(Client* c, int code, const QString& reason);
+  // The start of a stop: the port closes, waiting players leave the queues, and requests that would start
+  // a game are refused from now on. Games in progress go on.
+  void stopAccepting();
+  bool stopping() const { return _stopping; }
+  // Closes every connection (the end of a stop).
+  void closeAll(int code, const QString& reason);
   // What the per-address limits count by: the IPv4 address, or the /64 of an IPv6 address (one subscriber
   // usually holds a whole /64).
   static QString addressKey(const QHostAddress& a);
@@ -123,4 +129,5 @@ class ServerHub : public QObject, private ConnectionEvents {
   std::unique_ptr<TournamentService> _tournaments;
   QTimer _seasonTimer;
   QTimer _pingTimer;
+  bool _stopping = false;
 };

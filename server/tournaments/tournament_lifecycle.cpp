@@ -174,8 +174,10 @@ void TournamentService::_runMatches(const tstore::Tournament& t) {
       s.secondsPerMove = _hub.config().tournamentSecondsPerMove;
       s.ranked = false;
       s.tournamentMatch = r.id;
+      const QString gameId = _hub.games().startGame(a, b, s);
+      if (gameId.isEmpty()) continue;  // the server is stopping: the match waits for the next start
       r.m.status = kPlaying;
-      r.gameId = _hub.games().startGame(a, b, s);
+      r.gameId = gameId;
       if (!tstore::saveMatch(db, t.id, r)) return;
       changed = true;
     } else if (now - r.readyAt >= _hub.config().tournamentForfeitMs) {

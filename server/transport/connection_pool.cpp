@@ -67,6 +67,10 @@ void ConnectionPool::send(int loop, quint64 serial, const QJsonObject& msg) {
   _onLoop(loop, [serial, msg](IoLoop* l) { l->send(serial, msg); });
 }
 
+void ConnectionPool::stopListening() {
+  _acceptor->close();
+}
+
 void ConnectionPool::close(int loop, quint64 serial, int code, const QString& reason) {
   _onLoop(loop, [serial, code, reason](IoLoop* l) { l->close(serial, code, reason); });
 }

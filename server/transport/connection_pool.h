@@ -30,6 +30,8 @@ class ConnectionPool {
   void abort(int loop, quint64 serial);
   void ping(int loop, const QList<quint64>& serials);
 
+  // Closes the listening port; the connections already made go on.
+  void stopListening();
   // Stops accepting, drops every connection without telling the hub and ends the threads. Later calls do
   // nothing.
   void stop();

@@ -30,8 +30,9 @@ struct Args {
   int threads = 1;
   qint64 serverPid = 0;
   QString spawn, cert, key;
-  int serverThreads = 0;  // --threads of a spawned server; 0 leaves its default
-  int idle = 0;           // idle mode: this many greeted connections, and the server's memory for them
+  QStringList serverArgs;  // more options for a spawned server (--server-arg X, repeated)
+  int serverThreads = 0;   // --threads of a spawned server; 0 leaves its default
+  int idle = 0;            // idle mode: this many greeted connections, and the server's memory for them
 };
 
 void usage() {
@@ -39,6 +40,7 @@ void usage() {
       "usage: tazra_load --ca CA.pem (--port P [--host H] [--server-pid PID] | --spawn tazra_server --cert C "
       "--key K)\n"
       "                  [--games N] [--seconds S] [--interval-ms MS] [--threads T] [--server-threads N]\n"
+      "                  [--server-arg ARG ...]   (more options for a spawned server, one per --server-arg)\n"
       "       tazra_load ... --idle N   (N greeted connections that do nothing; prints the server's bytes "
       "per\n"
       "                                  idle connection; needs --spawn or --server-pid)\n",
@@ -95,6 +97,8 @@ int main(int argc, char** argv) {
       a.cert = v;
     else if (k == "--key")
       a.key = v;
+    else if (k == "--server-arg")
+      a.serverArgs << v;
     else
       ok = false;
     if (!ok) {
@@ -118,26 +122,14 @@ int main(int argc, char** argv) {
   if (!a.spawn.isEmpty()) {
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Every simulated player comes from one address.
-    QStringList serverArgs{"--listen",
-                           a.host + ":0",
-                           "--cert",
-                           a.cert,
-                           "--key",
-                           a.key,
-                           "--db",
-                           "sqlite:" + dir.filePath("load.sqlite"),
-                           "--rate-burst",
-                           "200",
-                           "--conns-per-addr",
-                           "1000000",
-                           "--guests-per-hour",
-                           "1000000",
-                           "--new-conns-per-second",
-                           "1000000",
-                           "--max-connections",
-                           "1000000"};
+    QStringList serverArgs{"--listen", a.host + ":0", "--cert", a.cert, "--key", a.key, "--db",
+                           "sqlite:" + dir.filePath("load.sqlite"), "--rate-burst", "200", "--conns-per-addr",
+                           "1000000", "--guests-per-hour", "1000000", "--new-conns-per-second", "1000000",
+                           "--max-connections", "1000000",
+                           // the games still running at the end are ended at once by the stop
+                           "--drain-ms", "0"};
     if (a.serverThreads > 0) serverArgs << "--threads" << QString::number(a.serverThreads);
-    server.start(a.spawn, serverArgs);
+    server.start(a.spawn, serverArgs + a.serverArgs);
     if (!server.waitForReadyRead(15000)) {
       std::fputs("tazra_load: the server did not start\n", stderr);
       return 1;
@@ -247,8 +239,16 @@ int main(int argc, char** argv) {
         players, rssBefore / 1024.0, rssIdle / 1024.0, double(rssIdle - rssBefore) * 1024.0 / players);
   for (QThread* t : threads) delete t;
   if (server.state() != QProcess::NotRunning) {
+    // The stop ends every game still running and records its result before the server exits.
+    QElapsedTimer stopping;
+    stopping.start();
     server.terminate();
-    server.waitForFinished(5000);
+    const bool exited = server.waitForFinished(120000);
+    if (exited && server.exitStatus() == QProcess::NormalExit)
+      std::printf("server stopped with exit code %d in %.1f s\n", server.exitCode(),
+                  stopping.elapsed() / 1000.0);
+    else
+      std::printf("server did not stop cleanly\n");
   }
   const bool clean = total.unanswered == 0 && total.desync == 0 && total.invalid == 0;
   return clean ? 0 : 1;
