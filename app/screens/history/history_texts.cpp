@@ -39,7 +39,8 @@ QString resultText(int winner, const QString& player1Id, const QString& player2I
 }
 
 QString scoreText(int score1, int score2) {
-  return ltr(QString::number(score1) + QStringLiteral(" - ") + QString::number(score2));
+  // A right-to-left mark first: player 1's score at the right, under player 1's name.
+  return QChar(0x200F) + QString::number(score1) + QStringLiteral(" - ") + QString::number(score2);
 }
 
 }  // namespace history_texts

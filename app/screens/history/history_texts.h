@@ -14,7 +14,7 @@ QString dateText(const QDateTime& when);
 // particular (a local game, a game of others): "فاز <name>" / "تعادل", the name isolated.
 QString resultText(int winner, const QString& player1Id, const QString& player2Id, const QString& me,
                    const QString& player1, const QString& player2);
-// "2 - 1", left to right whatever the page's direction.
+// "2 - 1" read right to left: player 1's score at the right, as player 1's name stands first.
 QString scoreText(int score1, int score2);
 // Numbers and Latin letters kept in their own order inside an Arabic line.
 QString ltr(const QString& text);

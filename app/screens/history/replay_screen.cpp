@@ -116,20 +116,20 @@ void ReplayScreen::_build() {
   boardCol->setSpacing(2);
   _top = new PlayerBar(2, _boardColumn);
   _top->setFixedHeight(kBarHeight);
-  _top->setMaximumWidth(kColumnMax);
   _board = new BoardArea(_boardColumn);
   _board->setInset(4);
   // A replay only shows: the board never turns a tap into a move.
   _board->board()->setAttribute(Qt::WA_TransparentForMouseEvents);
+  _board->installEventFilter(this);
   _bottom = new PlayerBar(1, _boardColumn);
   _bottom->setFixedHeight(kBarHeight);
-  _bottom->setMaximumWidth(kColumnMax);
   boardCol->addWidget(_top, 0, Qt::AlignHCenter);
   boardCol->addWidget(_board, 1);
   boardCol->addWidget(_bottom, 0, Qt::AlignHCenter);
   _split->addWidget(_boardColumn, 3);
   _split->addWidget(_buildPanel(), 2);
-  _stack->addWidget(replay);
+  // Narrow windows scroll the whole page, so the board keeps a useful size above the panel.
+  _stack->addWidget(transparentScrollArea(replay));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +145,9 @@ QWidget* ReplayScreen::_buildPanel() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(6);
 
-  auto* names = new QHBoxLayout;
+  _names = new QWidget(panel);
+  auto* names = new QHBoxLayout(_names);
+  names->setContentsMargins(0, 0, 0, 0);
   names->setSpacing(8);
   _name1 = outsideLabel(16, 800, TazraPalette::sand, panel);
   _name1->setObjectName(QStringLiteral("replayPlayer1"));
@@ -155,7 +157,7 @@ QWidget* ReplayScreen::_buildPanel() {
   auto* versus = textLabel(QStringLiteral("ضد"), 14, 600, TazraPalette::mutedSand, panel);
   names->addWidget(versus);
   names->addWidget(_name2, 1);
-  col->addLayout(names);
+  col->addWidget(_names);
   _info = textLabel(QString(), 13, 500, TazraPalette::mutedSand, panel);
   _info->setObjectName(QStringLiteral("replayInfo"));
   col->addWidget(_info);
@@ -283,13 +285,12 @@ QString ReplayScreen::stepText() const {
   const int moves = int(_record->rounds.at(size_t(s.round)).moves.size());
   if (s.move < 0) return QStringLiteral("البداية — ") + history_texts::ltr(QString::number(moves)) +
                          QStringLiteral(" نقلة");
-  QString text = QStringLiteral("النقلة ") + history_texts::ltr(QString::number(s.move + 1) + QStringLiteral(" / ") +
-                                                                QString::number(moves));
+  QString text = QStringLiteral("النقلة ") + QString::number(s.move + 1) + QStringLiteral(" من ") +
+                 QString::number(moves);
   const Move& move = _record->rounds.at(size_t(s.round)).moves.at(size_t(s.move));
   if (move.isCapture() && move.path.size() > 1)
-    text += QStringLiteral(" • القفزة ") +
-            history_texts::ltr(QString::number(s.jump + 1) + QStringLiteral(" / ") +
-                               QString::number(move.path.size()));
+    text += QStringLiteral(" • القفزة ") + QString::number(s.jump + 1) + QStringLiteral(" من ") +
+            QString::number(move.path.size());
   return text;
 }
 
@@ -312,9 +313,8 @@ void ReplayScreen::_show() {
     wins1 += _record->rounds[size_t(r)].winner == 1;
     wins2 += _record->rounds[size_t(r)].winner == 2;
   }
-  QString line = QStringLiteral("الجولة ") +
-                 history_texts::ltr(QString::number(s.round + 1) + QStringLiteral(" / ") +
-                                    QString::number(std::max<int>(_record->seriesLength, int(_record->rounds.size()))));
+  QString line = QStringLiteral("الجولة ") + QString::number(s.round + 1) + QStringLiteral(" من ") +
+                 QString::number(std::max<int>(_record->seriesLength, int(_record->rounds.size())));
   const bool roundOver = s.complete && s.move == int(round.moves.size()) - 1 && round.winner >= 0;
   if (roundOver) {
     wins1 += round.winner == 1;
@@ -449,6 +449,16 @@ void ReplayScreen::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+bool ReplayScreen::eventFilter(QObject* watched, QEvent* event) {
+  // The bars as wide as the board they frame.
+  if (watched == _board && event->type() == QEvent::Resize) {
+    const int side = std::max(BoardArea::boardSide(_board->size(), _board->inset()), 200);
+    _top->setFixedWidth(side);
+    _bottom->setFixedWidth(side);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void ReplayScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _arrange();
@@ -456,19 +466,28 @@ void ReplayScreen::resizeEvent(QResizeEvent* event) {
 
 void ReplayScreen::_arrange() {
   // Wide windows: the board and the panel side by side (the board at the right); else one above the other.
+  // Narrow ones: the board as wide as the page allows, the names in the panel instead of the bars, and
+  // the page scrolls to the moves.
   const bool wide = width() >= 760 && width() > height();
   _split->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   QWidget* panel = _split->itemAt(1)->widget();
+  _top->setVisible(wide);
+  _bottom->setVisible(wide);
+  _names->setVisible(!wide);
   if (wide) {
     panel->setMaximumWidth(kPanelWidth);
     panel->setMinimumWidth(300);
+    _boardColumn->setMinimumHeight(0);
+    _movesArea->setMinimumHeight(MoveListView::kRowHeight * 2);
     _split->setStretch(0, 1);
     _split->setStretch(1, 0);
   } else {
     panel->setMaximumWidth(kColumnMax);
     panel->setMinimumWidth(0);
-    _split->setStretch(0, 3);
-    _split->setStretch(1, 2);
+    _boardColumn->setMinimumHeight(std::min(width() - 16, kColumnMax));
+    _movesArea->setMinimumHeight(MoveListView::kRowHeight * 5);
+    _split->setStretch(0, 1);
+    _split->setStretch(1, 0);
   }
 }
 

@@ -80,6 +80,7 @@ class ReplayScreen : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _build();
@@ -108,6 +109,7 @@ class ReplayScreen : public QWidget {
   PlayerBar* _top = nullptr;
   PlayerBar* _bottom = nullptr;
   BoardArea* _board = nullptr;
+  QWidget* _names = nullptr;
   OutsideLabel* _name1 = nullptr;
   OutsideLabel* _name2 = nullptr;
   QLabel* _info = nullptr;
