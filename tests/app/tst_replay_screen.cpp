@@ -159,8 +159,8 @@ class TstReplayScreen : public QObject {
 
   // Saved and opened again, the record is the same series: same text, same pictures.
   void exportAndImportRoundTrip() {
-    const std::optional<GameRecord> record = replay_test::recordWithChain(2, 2, QStringLiteral("سالم \"الكبير\""),
-                                                                          QStringLiteral("Bob\\"));
+    const std::optional<GameRecord> record =
+        replay_test::recordWithChain(2, 2, QStringLiteral("سالم \"الكبير\""), QStringLiteral("Bob\\"));
     QVERIFY(record);
     ReplayScreen source(*record);
     const QString path = _dir.filePath(QStringLiteral("series.tazra"));
@@ -175,7 +175,8 @@ class TstReplayScreen : public QObject {
     QCOMPARE(target.record()->player1, record->player1);
     QCOMPARE(target.record()->player2, record->player2);
     QCOMPARE(target.steps().size(), source.steps().size());
-    for (size_t i = 0; i < source.steps().size(); ++i) QCOMPARE(target.steps()[i].state, source.steps()[i].state);
+    for (size_t i = 0; i < source.steps().size(); ++i)
+      QCOMPARE(target.steps()[i].state, source.steps()[i].state);
     QCOMPARE(target.stepIndex(), 0);
 
     // Through the buttons, with the picker answering.
@@ -209,7 +210,8 @@ class TstReplayScreen : public QObject {
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x01\x02", 5);
     QTest::newRow("illegal move") << illegal.toUtf8();
     QTest::newRow("bad node") << QString(good).replace(first, QStringLiteral("z9-z8")).toUtf8();
-    QTest::newRow("cut in the middle of a tag") << good.left(good.indexOf(QLatin1String("[Player1")) + 12).toUtf8();
+    QTest::newRow("cut in the middle of a tag")
+        << good.left(good.indexOf(QLatin1String("[Player1")) + 12).toUtf8();
     QTest::newRow("too large") << QByteArray(ReplayScreen::kMaxFileBytes + 1, ' ');
   }
   void importRefusesBadFiles() {

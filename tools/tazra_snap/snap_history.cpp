@@ -72,11 +72,12 @@ QImage renderReplay(const SnapRequest& req, QString* error) {
   if (at == QLatin1String("waiting") || at == QLatin1String("failed")) {
     // No service: the failed view; with one that never answers, the wait.
     static OnlineService silent;
-    app->navigator()->push(new ReplayScreen(at == QLatin1String("waiting") ? &silent : nullptr,
-                                            QStringLiteral("G1")));
+    app->navigator()->push(
+        new ReplayScreen(at == QLatin1String("waiting") ? &silent : nullptr, QStringLiteral("G1")));
     return snapWidget(app, req);
   }
-  auto* screen = new ReplayScreen(sampleRecord(req.value(QStringLiteral("name"), QStringLiteral("مريم بنت أحمد"))));
+  auto* screen =
+      new ReplayScreen(sampleRecord(req.value(QStringLiteral("name"), QStringLiteral("مريم بنت أحمد"))));
   app->navigator()->push(screen);
   if (at == QLatin1String("end")) screen->toEnd();
   if (at == QLatin1String("chain")) {

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "elements/outside_text.h"
-#include "end_dialog.h"
 #include "elements/player_avatar.h"
+#include "end_dialog.h"
 #include "framed_board.h"
 #include "friend_badge.h"
 #include "game_controls.h"

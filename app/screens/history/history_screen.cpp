@@ -53,7 +53,8 @@ class HistoryTab : public KitButton {
     // The icon first in reading order: at the right under right-to-left.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double start = box.center().x() + (rtl ? whole / 2 : -whole / 2);
-    paintIcon(&p, QRectF(rtl ? start - iconSize : start, box.top(), iconSize, box.height()), _icon, ink, iconSize);
+    paintIcon(&p, QRectF(rtl ? start - iconSize : start, box.top(), iconSize, box.height()), _icon, ink,
+              iconSize);
     p.setFont(font);
     p.setPen(ink);
     p.drawText(QRectF(rtl ? start - whole : start + iconSize + gap, box.top(), textWidth + 1, box.height()),
@@ -133,8 +134,8 @@ HistoryEntry HistoryEntry::fromRecord(const GameRecord& r) {
 }
 
 HistoryScreen::HistoryScreen(OnlineService* online, LocalRecords* local, const QString& publicId,
-                             QWidget* parent)
-    : QWidget(parent), _service(online), _records(local), _publicId(publicId) {
+                             int pageSize, QWidget* parent)
+    : QWidget(parent), _service(online), _records(local), _publicId(publicId), _pageSize(pageSize) {
   setObjectName(QStringLiteral("historyScreen"));
   _picker = [](QWidget* parent) {
     return QFileDialog::getOpenFileName(parent, QStringLiteral("فتح تسجيل مباراة"), QString(),
@@ -166,7 +167,8 @@ HistoryScreen::HistoryScreen(OnlineService* online, LocalRecords* local, const Q
   } items[] = {{Tab::online, "online", QStringLiteral("أونلاين"), "public"},
                {Tab::local, "local", QStringLiteral("على هذا الجهاز"), "smartphone"}};
   for (const auto& item : items) {
-    auto* tab = new HistoryTab(QString::fromLatin1(item.name), item.label, QString::fromLatin1(item.icon), content);
+    auto* tab =
+        new HistoryTab(QString::fromLatin1(item.name), item.label, QString::fromLatin1(item.icon), content);
     tab->setChecked(item.tab == _tab);
     const Tab which = item.tab;
     connect(tab, &QAbstractButton::clicked, this, [this, tab, which] {
@@ -237,7 +239,7 @@ void HistoryScreen::selectTab(Tab tab) {
 void HistoryScreen::_request(const QString& before) {
   _awaiting = true;
   _failed = false;
-  if (_service) _service->getGames(before, kPage);
+  if (_service) _service->getGames(before, _pageSize);
   _wait.start();
 }
 
@@ -290,7 +292,8 @@ void HistoryScreen::importFile() {
   QString error;
   if (!screen->importFrom(path, &error)) {
     delete screen;
-    showNotice(this, QStringLiteral("تعذّر فتح الملف: ") + outside_text::cleaned(error, outside_text::kLineChars),
+    showNotice(this,
+               QStringLiteral("تعذّر فتح الملف: ") + outside_text::cleaned(error, outside_text::kLineChars),
                5000);
     return;
   }
@@ -316,8 +319,8 @@ void HistoryScreen::_show() {
       _area->setCurrentIndex(0);
       return;
     } else if (_online->isEmpty()) {
-      _listColumn->addWidget(
-          _empty(QStringLiteral("لا مباريات أونلاين بعد."), QStringLiteral("العب مباراة أونلاين لتظهر هنا!")));
+      _listColumn->addWidget(_empty(QStringLiteral("لا مباريات أونلاين بعد."),
+                                    QStringLiteral("العب مباراة أونلاين لتظهر هنا!")));
     } else {
       for (const HistoryEntry& e : *_online) _listColumn->addWidget(_row(e));
       if (_awaiting) {
@@ -379,7 +382,8 @@ QWidget* HistoryScreen::_row(const HistoryEntry& entry) {
   resultLabel->setOutsideText(result, outside_text::kLineChars);
   resultLabel->setAlignment(Qt::AlignCenter);
   ends->addWidget(resultLabel);
-  auto* score = textLabel(history_texts::scoreText(entry.score1, entry.score2), 14, 800, TazraPalette::gold, row);
+  auto* score =
+      textLabel(history_texts::scoreText(entry.score1, entry.score2), 14, 800, TazraPalette::gold, row);
   score->setObjectName(QStringLiteral("historyScore"));
   score->setAlignment(Qt::AlignCenter);
   ends->addWidget(score);
@@ -407,7 +411,8 @@ QWidget* HistoryScreen::_empty(const QString& first, const QString& second) {
 }
 
 QWidget* HistoryScreen::_failure() {
-  QWidget* box = _empty(QStringLiteral("تعذّر الوصول إلى الخادم."), QStringLiteral("تحقّق من الاتصال وأعد المحاولة."));
+  QWidget* box =
+      _empty(QStringLiteral("تعذّر الوصول إلى الخادم."), QStringLiteral("تحقّق من الاتصال وأعد المحاولة."));
   box->setObjectName(QStringLiteral("historyFailed"));
   auto* again = new QPushButton(QStringLiteral("إعادة المحاولة"), box);
   again->setObjectName(QStringLiteral("historyRetry"));

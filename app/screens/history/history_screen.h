@@ -45,7 +45,8 @@ class HistoryScreen : public QWidget {
   enum class Tab { online, local };
 
   // `publicId` is the player's own, to tell wins from losses; `local` may be null (no local tab's rows).
-  HistoryScreen(OnlineService* online, LocalRecords* local, const QString& publicId, QWidget* parent = nullptr);
+  HistoryScreen(OnlineService* online, LocalRecords* local, const QString& publicId, int pageSize = kPage,
+                QWidget* parent = nullptr);
 
   Tab tab() const { return _tab; }
   void selectTab(Tab tab);
@@ -79,6 +80,7 @@ class HistoryScreen : public QWidget {
   QPointer<OnlineService> _service;
   LocalRecords* _records = nullptr;
   QString _publicId;
+  int _pageSize = kPage;
   Tab _tab = Tab::online;
   std::optional<QList<HistoryEntry>> _online;
   QList<HistoryEntry> _local;

@@ -247,7 +247,8 @@ void ReplayScreen::_onRecord(const QString& id, const QString& status, const QSt
   QString error;
   std::optional<GameRecord> record = GameRecord::fromText(text, &error);
   if (!record) {
-    _fail(QStringLiteral("تسجيل المباراة غير صالح: ") + outside_text::cleaned(error, outside_text::kLineChars));
+    _fail(QStringLiteral("تسجيل المباراة غير صالح: ") +
+          outside_text::cleaned(error, outside_text::kLineChars));
     return;
   }
   _setRecord(*record);
@@ -283,8 +284,9 @@ QString ReplayScreen::stepText() const {
   if (!_record || _steps.empty()) return {};
   const ReplayStep& s = currentStep();
   const int moves = int(_record->rounds.at(size_t(s.round)).moves.size());
-  if (s.move < 0) return QStringLiteral("البداية — ") + history_texts::ltr(QString::number(moves)) +
-                         QStringLiteral(" نقلة");
+  if (s.move < 0)
+    return QStringLiteral("البداية — ") + history_texts::ltr(QString::number(moves)) +
+           QStringLiteral(" نقلة");
   QString text = QStringLiteral("النقلة ") + QString::number(s.move + 1) + QStringLiteral(" من ") +
                  QString::number(moves);
   const Move& move = _record->rounds.at(size_t(s.round)).moves.at(size_t(s.move));
@@ -319,11 +321,11 @@ void ReplayScreen::_show() {
   if (roundOver) {
     wins1 += round.winner == 1;
     wins2 += round.winner == 2;
-    line += QStringLiteral(" • ") + (round.winner == 0 ? QStringLiteral("تعادل")
-                                                       : QStringLiteral("فاز ") +
-                                                             outside_text::isolated(round.winner == 1
-                                                                                        ? _record->player1
-                                                                                        : _record->player2));
+    line += QStringLiteral(" • ") +
+            (round.winner == 0
+                 ? QStringLiteral("تعادل")
+                 : QStringLiteral("فاز ") +
+                       outside_text::isolated(round.winner == 1 ? _record->player1 : _record->player2));
   }
   line += QStringLiteral(" • ") + history_texts::scoreText(wins1, wins2);
   _roundLine->setText(line);
@@ -335,8 +337,10 @@ void ReplayScreen::_show() {
   _endTile->setEnabled(_step + 1 < int(_steps.size()));
   _moves->setCurrent(s.round, s.move);
   const QRect cell = _moves->cellRect(s.round, s.move);
-  if (!cell.isEmpty()) _movesArea->ensureVisible(cell.center().x(), cell.center().y(), 0, cell.height());
-  else if (s.move < 0) _movesArea->ensureVisible(0, _moves->cellRect(s.round, 0).top(), 0, 40);
+  if (!cell.isEmpty())
+    _movesArea->ensureVisible(cell.center().x(), cell.center().y(), 0, cell.height());
+  else if (s.move < 0)
+    _movesArea->ensureVisible(0, _moves->cellRect(s.round, 0).top(), 0, 40);
 }
 
 void ReplayScreen::goTo(int step) {
@@ -406,15 +410,16 @@ void ReplayScreen::copyRecord() {
 
 void ReplayScreen::chooseExport() {
   if (!_record || !_picker) return;
-  const QString suggested = (_record->id.isEmpty() ? QStringLiteral("tazra") : _record->id) +
-                            QStringLiteral(".tazra");
+  const QString suggested =
+      (_record->id.isEmpty() ? QStringLiteral("tazra") : _record->id) + QStringLiteral(".tazra");
   const QString path = _picker(this, true, suggested);
   if (path.isEmpty()) return;
   QString error;
   if (exportTo(path, &error)) {
     showNotice(this, QStringLiteral("حُفظ التسجيل"), kNoticeMs);
   } else {
-    showNotice(this, QStringLiteral("تعذّر حفظ الملف: ") + outside_text::cleaned(error, outside_text::kLineChars),
+    showNotice(this,
+               QStringLiteral("تعذّر حفظ الملف: ") + outside_text::cleaned(error, outside_text::kLineChars),
                kNoticeMs * 2);
   }
 }
@@ -425,7 +430,8 @@ void ReplayScreen::chooseImport() {
   if (path.isEmpty()) return;
   QString error;
   if (!importFrom(path, &error))
-    showNotice(this, QStringLiteral("تعذّر فتح الملف: ") + outside_text::cleaned(error, outside_text::kLineChars),
+    showNotice(this,
+               QStringLiteral("تعذّر فتح الملف: ") + outside_text::cleaned(error, outside_text::kLineChars),
                kNoticeMs * 2);
 }
 

@@ -6,7 +6,8 @@ namespace {
 Move partOf(const Move& move, int jump) {
   Move part = move;
   part.path.assign(move.path.begin(), move.path.begin() + jump + 1);
-  part.captured.assign(move.captured.begin(), move.captured.begin() + std::min<size_t>(jump + 1, move.captured.size()));
+  part.captured.assign(move.captured.begin(),
+                       move.captured.begin() + std::min<size_t>(jump + 1, move.captured.size()));
   part.toR = part.path.back().r;
   part.toC = part.path.back().c;
   part.promotes = false;
@@ -50,6 +51,7 @@ std::vector<ReplayStep> replayTimeline(const GameRecord& record) {
 
 int replayStepOf(const std::vector<ReplayStep>& steps, int round, int move) {
   for (int i = 0; i < int(steps.size()); ++i)
-    if (steps[size_t(i)].round == round && steps[size_t(i)].move == move && steps[size_t(i)].complete) return i;
+    if (steps[size_t(i)].round == round && steps[size_t(i)].move == move && steps[size_t(i)].complete)
+      return i;
   return -1;
 }
