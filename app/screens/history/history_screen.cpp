@@ -349,6 +349,8 @@ void HistoryScreen::_show() {
 QWidget* HistoryScreen::_row(const HistoryEntry& entry) {
   auto* row = new GameRow(_list);
   row->setProperty("gameId", entry.id);
+  // As wide as the column, whatever its texts would like.
+  row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(14, 8, 14, 8);
   h->setSpacing(10);
@@ -362,10 +364,12 @@ QWidget* HistoryScreen::_row(const HistoryEntry& entry) {
   auto* two = outsideLabel(15, 700, TazraPalette::sand, row);
   two->setObjectName(QStringLiteral("historyPlayer2"));
   two->setName(entry.player2);
-  names->addWidget(one);
+  // Long names give way (cut with an ellipsis) before the result column does.
+  names->addWidget(one, 0);
   names->addWidget(textLabel(QStringLiteral("ضد"), 13, 600, TazraPalette::mutedSand, row));
-  names->addWidget(two);
-  names->addStretch(1);
+  names->addWidget(two, 1);
+  one->setMinimumWidth(40);
+  two->setMinimumWidth(40);
   texts->addLayout(names);
   QStringList details{history_texts::modeText(entry.mode, entry.level)};
   if (entry.started.isValid()) details << history_texts::dateText(entry.started);
