@@ -162,12 +162,13 @@ const QList<QStringList>& migrations() {
       },
       {
           // One row per finished online series, with its record text; the list reads a player's own.
-          "CREATE TABLE game_records (game_id TEXT PRIMARY KEY, mode TEXT NOT NULL, p1 TEXT NOT NULL,"
+          "CREATE TABLE game_records (id ${SERIAL}, game_id TEXT NOT NULL UNIQUE, mode TEXT NOT NULL,"
+          " p1 TEXT NOT NULL,"
           " p2 TEXT NOT NULL, p1_name TEXT NOT NULL DEFAULT '', p2_name TEXT NOT NULL DEFAULT '',"
           " started BIGINT NOT NULL, ended BIGINT NOT NULL, rounds INTEGER NOT NULL,"
           " score1 INTEGER NOT NULL, score2 INTEGER NOT NULL, winner INTEGER NOT NULL, record TEXT NOT NULL)",
-          "CREATE INDEX game_records_p1 ON game_records (p1, ended)",
-          "CREATE INDEX game_records_p2 ON game_records (p2, ended)",
+          "CREATE INDEX game_records_p1 ON game_records (p1, id)",
+          "CREATE INDEX game_records_p2 ON game_records (p2, id)",
       },
   };
   return m;

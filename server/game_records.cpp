@@ -12,33 +12,33 @@
 namespace {
 
 const char* kColumns =
-    "game_id, mode, p1, p2, p1_name, p2_name, started, ended, rounds, score1, score2, winner";
+    "id, game_id, mode, p1, p2, p1_name, p2_name, started, ended, rounds, score1, score2, winner";
 
 StoredGame rowOf(const QSqlQuery& q) {
   StoredGame g;
-  g.gameId = q.value(0).toString();
-  g.mode = q.value(1).toString();
-  g.p1 = q.value(2).toString();
-  g.p2 = q.value(3).toString();
-  g.p1Name = q.value(4).toString();
-  g.p2Name = q.value(5).toString();
-  g.started = q.value(6).toLongLong();
-  g.ended = q.value(7).toLongLong();
-  g.rounds = q.value(8).toInt();
-  g.score1 = q.value(9).toInt();
-  g.score2 = q.value(10).toInt();
-  g.winner = q.value(11).toInt();
+  g.serial = q.value(0).toLongLong();
+  g.gameId = q.value(1).toString();
+  g.mode = q.value(2).toString();
+  g.p1 = q.value(3).toString();
+  g.p2 = q.value(4).toString();
+  g.p1Name = q.value(5).toString();
+  g.p2Name = q.value(6).toString();
+  g.started = q.value(7).toLongLong();
+  g.ended = q.value(8).toLongLong();
+  g.rounds = q.value(9).toInt();
+  g.score1 = q.value(10).toInt();
+  g.score2 = q.value(11).toInt();
+  g.winner = q.value(12).toInt();
   return g;
 }
 
-// "<ended>:<game id>"; none for anything else, so a forged cursor reads nothing rather than everything.
-std::optional<std::pair<qint64, QString>> readCursor(const QString& cursor) {
-  const qsizetype colon = cursor.indexOf(QLatin1Char(':'));
-  if (colon <= 0) return std::nullopt;
+// The serial of the last row of the page before; none for anything else, so a forged cursor reads nothing
+// rather than everything.
+std::optional<qint64> readCursor(const QString& cursor) {
   bool ok = false;
-  const qint64 ended = cursor.left(colon).toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return std::make_pair(ended, cursor.mid(colon + 1));
+  const qint64 serial = cursor.toLongLong(&ok);
+  if (!ok || serial <= 0) return std::nullopt;
+  return serial;
 }
 
 }  // namespace
@@ -50,14 +50,14 @@ QJsonObject StoredGame::toJson() const {
 }
 
 QString GameRecordsStore::cursorOf(const StoredGame& g) {
-  return QString::number(g.ended) + QLatin1Char(':') + g.gameId;
+  return QString::number(g.serial);
 }
 
 bool GameRecordsStore::save(const StoredGame& g) {
   return _db.exec(
-      QStringLiteral("INSERT INTO game_records (%1, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                     " ON CONFLICT (game_id) DO NOTHING")
-          .arg(QLatin1String(kColumns)),
+      "INSERT INTO game_records (game_id, mode, p1, p2, p1_name, p2_name, started, ended, rounds, score1, "
+      "score2,"
+      " winner, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (game_id) DO NOTHING",
       {g.gameId, g.mode, g.p1, g.p2, g.p1Name, g.p2Name, g.started, g.ended, g.rounds, g.score1, g.score2,
        g.winner, g.record});
 }
@@ -72,11 +72,11 @@ QList<StoredGame> GameRecordsStore::list(const QString& publicId, const QString&
   if (!before.isEmpty()) {
     const auto cursor = readCursor(before);
     if (!cursor) return {};
-    sql += QStringLiteral(" AND (ended < ? OR (ended = ? AND game_id < ?))");
-    args << cursor->first << cursor->first << cursor->second;
+    sql += QStringLiteral(" AND id < ?");
+    args << *cursor;
   }
   // One row more than asked tells whether another page follows.
-  sql += QStringLiteral(" ORDER BY ended DESC, game_id DESC LIMIT ?");
+  sql += QStringLiteral(" ORDER BY id DESC LIMIT ?");
   args << limit + 1;
   QSqlQuery q;
   if (!_db.exec(sql, args, &q)) return {};
@@ -97,7 +97,7 @@ std::optional<StoredGame> GameRecordsStore::load(const QString& gameId) {
       !q.next())
     return std::nullopt;
   StoredGame g = rowOf(q);
-  g.record = q.value(12).toString();
+  g.record = q.value(13).toString();
   return g;
 }
 

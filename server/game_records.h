@@ -15,6 +15,7 @@ class ServerHub;
 struct Client;
 
 struct StoredGame {
+  qint64 serial = 0;  // order of storing, which is the order of ending
   QString gameId;
   QString mode;
   QString p1, p2;  // public ids
@@ -38,12 +39,12 @@ class GameRecordsStore {
 
   // Writes the series once: a second save of the same game id changes nothing and still answers true.
   bool save(const StoredGame& game);
-  // The player's finished series, newest end first, at most `limit`, strictly older than the cursor
+  // The player's finished series, the last ended first, at most `limit`, strictly older than the cursor
   // `before` (empty: from the newest). `next` receives the cursor of the following page, or "" at the end.
   QList<StoredGame> list(const QString& publicId, const QString& before, int limit, QString* next);
   std::optional<StoredGame> load(const QString& gameId);
 
-  // Cursor of a row: "<ended>:<game id>"; rows order by ended, then game id.
+  // Cursor of a row: its serial, as text.
   static QString cursorOf(const StoredGame& g);
 
  private:

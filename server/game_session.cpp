@@ -42,7 +42,7 @@ GameSession::GameSession(GamesHandler& owner, QString id, std::array<QString, 2>
   _record.id = _id;
   _record.mode = settings.tournamentMatch != 0 ? "tournament"
                  : settings.ranked             ? "ranked"
-                 : !settings.room.isEmpty()    ? "room"
+                 : settings.privateRoom        ? "room"
                                                : "friendly";
   _record.player1 = _pub[0].name;
   _record.player2 = _pub[1].name;

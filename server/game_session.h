@@ -21,6 +21,7 @@ struct GameSettings {
   bool ranked = false;
   QString room;                // room style id, empty for none
   qint64 tournamentMatch = 0;  // the tournament_matches row this game decides; 0 for other games
+  bool privateRoom = false;    // started from a room code (a room style or not)
 };
 
 class GameSession {

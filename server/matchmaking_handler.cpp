@@ -179,6 +179,7 @@ void MatchmakingHandler::_createRoom(Client* c, const QJsonObject& m) {
   room.salt = QByteArray(16, '\0');
   QRandomGenerator::system()->generate(room.salt.begin(), room.salt.end());
   room.settings.rounds = int(*rounds);
+  room.settings.privateRoom = true;
   room.settings.secondsPerMove = int(*seconds);
   // Others see only a style the owner has; any other is the plain room.
   room.settings.room = ownership::visibleRoom(_hub.db(), c->publicId, roomId.toString());

@@ -31,8 +31,7 @@ GameRecord randomSeries(quint32 seed, std::vector<std::vector<GameState>>* posit
     for (int ply = 0; ply < 400; ++ply) {
       const auto moves = MoveGenerator::allLegalMoves(s, s.currentPlayer);
       if (moves.empty()) break;
-      // Captures are compulsory, so picking among the legal moves already plays the chains the rules
-      // demand; preferring the longest quiet-free play keeps games long enough to crown.
+      // Captures are compulsory, so any legal move already plays the whole chain the rules demand.
       const Move& m = moves[rng.bounded(int(moves.size()))];
       round.moves.push_back(m);
       if (timed) round.moveMs.push_back(int(rng.bounded(600000)));

@@ -158,6 +158,14 @@ class TestTazraCli : public QObject {
         << QStringList{"ai", "--level", "easy", "--board", "-"} << QByteArray("[") << noFile;
     QTest::newRow("bench bad depth") << QStringList{"bench", "-1"} << QByteArray() << noFile;
     QTest::newRow("no command") << QStringList{} << QByteArray() << noFile;
+    QTest::newRow("replay without file") << QStringList{"replay"} << QByteArray() << noFile;
+    QTest::newRow("replay illegal move")
+        << QStringList{"replay", "-"} << QByteArray("[Tazra \"1\"]\n[Round \"1\"]\n1. e4-e5 e6-e4\n")
+        << noFile;
+    QTest::newRow("replay not a record")
+        << QStringList{"replay", "FILE"} << QByteArray() << QByteArray("[[0]]");
+    QTest::newRow("export without game")
+        << QStringList{"export", "--db", "sqlite:/nonexistent/x"} << QByteArray() << noFile;
   }
   void badInput() {
     QFETCH(QStringList, args);
@@ -169,6 +177,30 @@ class TestTazraCli : public QObject {
     QVERIFY(r.out.isEmpty());
     if (!args.isEmpty()) QCOMPARE(r.err.trimmed().count('\n'), 0);
     QVERIFY(!r.err.isEmpty());
+  }
+
+  // Each position printed is the record's, in order, the capture chain's jumped piece gone.
+  void replayPrintsEveryPosition() {
+    const QByteArray record = "[Tazra \"1\"]\n[Round \"1\"]\n[First \"1\"]\n1. e4-e5 e6xe4\n";
+    const Run r = runTool({"replay", "--json", writeFile("r.tazra", record)});
+    QCOMPARE(r.status, 0);
+    QList<QJsonArray> boards;
+    QStringList moves;
+    for (const QByteArray& line : r.out.trimmed().split('\n')) {
+      boards << QJsonDocument::fromJson(line)["board"].toArray();
+      moves << QJsonDocument::fromJson(line)["move"].toString();
+    }
+    GameState s = GameState::initial();
+    QList<QJsonArray> expected{s.toBoardJson()};
+    s.cells[squareOf(5, 4)] = 0;
+    s.cells[squareOf(4, 4)] = 1;
+    expected << s.toBoardJson();
+    s.cells[squareOf(3, 4)] = 0;
+    s.cells[squareOf(4, 4)] = 0;
+    s.cells[squareOf(5, 4)] = 2;
+    expected << s.toBoardJson();
+    QCOMPARE(boards, expected);
+    QCOMPARE(moves, (QStringList{"", "e4-e5", "e6xe4"}));
   }
 
   void help() {
