@@ -24,6 +24,8 @@
 #include "screens/game/player_bar.h"
 #include "screens/game/turn_indicator.h"
 #include "screens/hall/hall_of_fame_screen.h"
+#include "screens/history/history_screen.h"
+#include "screens/history/replay_screen.h"
 #include "screens/home/challenge_dialog.h"
 #include "screens/home/live_panels.h"
 #include "screens/leaderboard/leaderboard_screen.h"
@@ -116,6 +118,39 @@ class TstOutsideText : public QObject {
     QCOMPARE(hostile::labelsFault(screen, kLineChars), QString());
     screen.resize(360, 640);
     QVERIFY(!screen.grab().isNull());
+  }
+
+  // Players' names in the history's rows (from the server's list) and in the replay's bars and panel.
+  void historyAndReplay_data() { hostile::addRows(); }
+  void historyAndReplay() {
+    QFETCH(QString, text);
+    OnlineService online;
+    HistoryScreen history(&online, nullptr, QStringLiteral("me"));
+    GameSummary game;
+    game.id = QStringLiteral("g1");
+    game.mode = QStringLiteral("friendly");
+    game.player1 = text;
+    game.player2 = text;
+    game.winner = 2;
+    emit online.gamesListed({game}, QString());
+    QCOMPARE(history.onlineEntries()->size(), 1);
+    QCOMPARE(hostile::labelsFault(history, kLineChars), QString());
+    history.resize(360, 640);
+    QVERIFY(!history.grab().isNull());
+
+    GameRecord record;
+    record.mode = text;
+    record.player1 = text;
+    record.player2 = text;
+    RecordedRound round;
+    round.winner = 1;
+    record.rounds.push_back(round);
+    ReplayScreen replay(record);
+    QCOMPARE(hostile::labelsFault(replay, kLineChars), QString());
+    for (PlayerBar* bar : replay.findChildren<PlayerBar*>())
+      QCOMPARE(hostile::fault(bar->shownName(), kNameChars), QString());
+    replay.resize(360, 640);
+    QVERIFY(!replay.grab().isNull());
   }
 
   // A tournament's detail: its name, description, organiser and champion, the names in its bracket and

@@ -25,6 +25,7 @@
 #include "home_test_support.h"
 #include "models/game_config.h"
 #include "navigator.h"
+#include "replay_test_support.h"
 #include "screens/about/about_screen.h"
 #include "screens/auth/auth_screen.h"
 #include "screens/auth/welcome_screen.h"
@@ -42,6 +43,8 @@
 #include "screens/game/online_game_screen.h"
 #include "screens/hall/hall_of_fame_screen.h"
 #include "screens/home/home_menu.h"
+#include "screens/history/history_screen.h"
+#include "screens/history/replay_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/play_tile.h"
 #include "screens/leaderboard/leaderboard_screen.h"
@@ -113,6 +116,9 @@ enum class Screen {
   rules,
   rulesEnd,  // the rules scrolled to their last card
   homeMenu,  // the home screen with its menu open
+  history,       // the online tab with a page of games and more to come
+  historyLocal,  // the device's games
+  replay  // a series stopped inside a capture chain
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
@@ -486,6 +492,35 @@ class TstRealWindow : public QObject {
       case Screen::tournamentDouble:
       case Screen::tournamentPrivate:
         return new TournamentDetailScreen(7, nullptr);
+      case Screen::history:
+      case Screen::historyLocal: {
+        _session->setLocalRecordsDir(_dir.filePath(QStringLiteral("records%1").arg(_stores)));
+        if (auto record =
+                replay_test::recordWithChain(1, 2, QStringLiteral("سالم"), QStringLiteral("الكمبيوتر"))) {
+          record->mode = QStringLiteral("computer");
+          _session->localRecords().save(*record);
+          record->id = QStringLiteral("sample-2");
+          record->mode = QStringLiteral("local");
+          record->level.clear();
+          record->player2 = QStringLiteral("الشيخ ولد عبد الله ولد محمد الأمين ولد سيدي");
+          _session->localRecords().save(*record);
+        }
+        auto* history =
+            new HistoryScreen(&_session->online(), &_session->localRecords(), QStringLiteral("TZ-SALEM"));
+        if (screen == Screen::historyLocal) history->selectTab(HistoryScreen::Tab::local);
+        return history;
+      }
+      case Screen::replay: {
+        auto record =
+            replay_test::recordWithChain(2, 2, QStringLiteral("سالم"), QStringLiteral("مريم بنت أحمد"));
+        auto* replay = new ReplayScreen(record.value_or(GameRecord{}));
+        for (int i = 0; i < int(replay->steps().size()); ++i)
+          if (!replay->steps()[size_t(i)].complete) {
+            replay->goTo(i);
+            break;
+          }
+        return replay;
+      }
       case Screen::aiLevel:
         break;
     }
@@ -608,6 +643,27 @@ class TstRealWindow : public QObject {
           {"myRank", 4},
           {"myProgress",
            QJsonObject{{"tier", "gold"}, {"division", 2}, {"rp", 64}, {"games", 42}, {"wins", 25}}}});
+      QTest::qWait(100);
+    }
+    // No server here either: the history gets a page as the server gives it.
+    if (auto* history = app->findChild<HistoryScreen*>()) {
+      QList<GameSummary> games;
+      const QStringList names{"مريم بنت أحمد", "الشيخ ولد عبد الله ولد محمد الأمين ولد سيدي", "Fatimetou"};
+      const QStringList modes{"ranked", "friendly", "tournament"};
+      for (int i = 0; i < names.size(); ++i) {
+        GameSummary g;
+        g.id = QStringLiteral("G%1").arg(i);
+        g.mode = modes[i];
+        g.player1 = QStringLiteral("سالم");
+        g.player1Id = QStringLiteral("TZ-SALEM");
+        g.player2 = names[i];
+        g.started = QDateTime::currentMSecsSinceEpoch() - i * 86400000LL;
+        g.score1 = 2 - i;
+        g.score2 = i;
+        g.winner = i == 1 ? 0 : i == 0 ? 1 : 2;
+        games.append(g);
+      }
+      emit _session->online().gamesListed(games, QStringLiteral("next"));
       QTest::qWait(100);
     }
     // No server here either: the tournament comes as the server sends it.
@@ -773,6 +829,8 @@ class TstRealWindow : public QObject {
     QTest::newRow("rules") << Screen::rules << QSize(1280, 720);
     QTest::newRow("rules, phone") << Screen::rules << QSize(480, 860);
     QTest::newRow("rules end, phone") << Screen::rulesEnd << QSize(480, 860);
+    QTest::newRow("history") << Screen::history << QSize(1280, 720);
+    QTest::newRow("history, phone") << Screen::historyLocal << QSize(480, 860);
   }
   // The pages scroll over the desert: nothing between them and the background paints a flat colour.
   void desertShowsThrough() {
@@ -854,7 +912,10 @@ class TstRealWindow : public QObject {
         {"centre", Screen::centre},
         {"rules", Screen::rules},
         {"rules end", Screen::rulesEnd},
-        {"home menu", Screen::homeMenu}};
+        {"home menu", Screen::homeMenu},
+        {"history", Screen::history},
+        {"history local", Screen::historyLocal},
+        {"replay", Screen::replay}};
     const QList<QSize> sizes{{900, 600}, {1000, 800}, {1280, 720}, {1920, 1080}, {480, 860}, {360, 640}};
     for (const auto& [name, screen] : screens)
       for (const QSize& size : sizes)

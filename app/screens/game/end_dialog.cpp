@@ -46,6 +46,18 @@ EndDialog::EndDialog(const QString& title, const QString& text, bool offerNewGam
   present();
 }
 
+void EndDialog::offerReview() {
+  if (_review || _newGame) return;
+  _review = new QPushButton(QStringLiteral("استعراض المباراة"), this);
+  _review->setObjectName(QStringLiteral("endReview"));
+  _review->setFont(cairoFont(15, 800));
+  _review->setStyleSheet(dialogButtonStyle(false));
+  _review->setCursor(Qt::PointingHandCursor);
+  _review->show();
+  connect(_review, &QPushButton::clicked, this, &EndDialog::reviewChosen);
+  place();
+}
+
 QRectF EndDialog::_cardRect() const {
   const qreal w = std::min<qreal>(kCardWidth, width() - 32);
   const int bodyH = _body->heightForWidth(int(w - 2 * kPad));
@@ -59,11 +71,11 @@ void EndDialog::place() {
   const int bodyTop = int(card.top() + kPad + _titleHeight + 10);
   _body->setGeometry(int(card.left() + kPad), bodyTop, inner, _body->heightForWidth(inner));
   const int buttonsTop = int(card.bottom() - kPad - kButtonHeight);
-  if (_newGame) {
+  if (QPushButton* second = _newGame ? _newGame : _review) {
     const int half = (inner - 12) / 2;
     // Right to left: "القائمة" first, at the right.
     _menu->setGeometry(int(card.right() - kPad - half), buttonsTop, half, kButtonHeight);
-    _newGame->setGeometry(int(card.left() + kPad), buttonsTop, half, kButtonHeight);
+    second->setGeometry(int(card.left() + kPad), buttonsTop, half, kButtonHeight);
   } else {
     _menu->setGeometry(int(card.left() + kPad), buttonsTop, inner, kButtonHeight);
   }

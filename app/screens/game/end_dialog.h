@@ -19,10 +19,14 @@ class EndDialog : public OverlayDialog {
   QPushButton* menuButton() const { return _menu; }
   // Null when no new game is offered (online games).
   QPushButton* newGameButton() const { return _newGame; }
+  // A finished online series: "استعراض المباراة" beside "القائمة" (in place of a new game).
+  void offerReview();
+  QPushButton* reviewButton() const { return _review; }
 
  signals:
   void menuChosen();
   void newGameChosen();
+  void reviewChosen();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -36,5 +40,6 @@ class EndDialog : public OverlayDialog {
   QLabel* _body = nullptr;
   QPushButton* _menu = nullptr;
   QPushButton* _newGame = nullptr;
+  QPushButton* _review = nullptr;
   qreal _titleHeight = 56;
 };

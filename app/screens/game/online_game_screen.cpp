@@ -7,10 +7,12 @@
 
 #include "elements/outside_text.h"
 #include "elements/player_avatar.h"
+#include "end_dialog.h"
 #include "framed_board.h"
 #include "friend_badge.h"
 #include "game_controls.h"
 #include "messenger.h"
+#include "navigator.h"
 #include "online_fx/chat_sheet.h"
 #include "online_fx/flight_layer.h"
 #include "online_fx/gift_bar.h"
@@ -23,6 +25,7 @@
 #include "resign_dialog.h"
 #include "screens/friends/friend_rows.h"
 #include "screens/friends/friends_screen.h"
+#include "screens/history/replay_screen.h"
 #include "series_bar.h"
 #include "services/app_session.h"
 #include "services/recent_opponents.h"
@@ -360,6 +363,19 @@ void OnlineGameScreen::_endOnline(int winner, const QString& reason) {
   if (outcome.won) sound().win();
   rebuild();
   showEndDialog(outcome.title, outcome.text, false);
+  if (config().gameId && endDialog()) {
+    endDialog()->offerReview();
+    connect(endDialog(), &EndDialog::reviewChosen, this, &OnlineGameScreen::_openReview);
+  }
+}
+
+void OnlineGameScreen::_openReview() {
+  Navigator* nav = Navigator::of(this);
+  const QString id = config().gameId.value_or(QString());
+  QPointer<OnlineService> online = _session ? &_session->online() : nullptr;
+  if (!nav || id.isEmpty() || !online) return;
+  leave();
+  nav->push([online, id]() -> QWidget* { return new ReplayScreen(online, id); });
 }
 
 void OnlineGameScreen::leave() {

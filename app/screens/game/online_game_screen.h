@@ -130,6 +130,8 @@ class OnlineGameScreen : public GameScreen {
   void _resetTurnTimer(std::optional<int> from = std::nullopt);
   void _tick();
   void _endOnline(int winner, const QString& reason);
+  // The end dialog's "استعراض المباراة": the game closes and the series' replay opens in its place.
+  void _openReview();
   void _resignAndLeave();
   void _closeResignDialog();
   void _toggleReactions();

@@ -27,7 +27,9 @@
 #include "pulse_effect.h"
 #include "screens/friends/friends_screen.h"
 #include "screens/game/ai_level_screen.h"
+#include "screens/game/game_controls.h"
 #include "screens/game/game_screen.h"
+#include "screens/history/history_screen.h"
 #include "screens/lobby/lobby_links.h"
 #include "screens/lobby/lobby_screen.h"
 #include "screens/notifications/notification_bell.h"
@@ -220,6 +222,13 @@ QWidget* HomeScreen::_buildBell() {
   return bell;
 }
 
+QWidget* HomeScreen::_buildHistoryButton() {
+  auto* button = new BarIconButton(QStringLiteral("history"), QStringLiteral("سجل المباريات"));
+  button->setObjectName(QStringLiteral("homeHistory"));
+  connect(button, &QAbstractButton::clicked, this, [this] { openHistoryScreen(this, _session); });
+  return button;
+}
+
 QWidget* HomeScreen::_buildPhone() {
   auto* page = new QWidget;
   auto* col = new QVBoxLayout(page);
@@ -235,6 +244,7 @@ QWidget* HomeScreen::_buildPhone() {
   top->setContentsMargins(18, 0, 18, 0);
   top->addWidget(new HomeMenuButton(content));  // the start: the right in Arabic
   top->addStretch(1);
+  top->addWidget(_buildHistoryButton());
   top->addWidget(_buildBell());  // the far corner: the left in Arabic
   body->addLayout(top);
   body->addWidget(new LogoHeader(QStringLiteral("تازرا"), QStringLiteral("assets/images/logo.png"), content),
@@ -284,6 +294,7 @@ QWidget* HomeScreen::_buildDesktop() {
   QWidget* card = _buildCard();
   card->setMaximumWidth(kCardMaxWidth);
   cardRow->addWidget(card, 100);
+  cardRow->addWidget(_buildHistoryButton(), 0, Qt::AlignVCenter);
   cardRow->addWidget(_buildBell(), 0, Qt::AlignVCenter);
   cardRow->addWidget(new HomeMenuButton(main), 0, Qt::AlignVCenter);
   cardRow->addStretch(1);

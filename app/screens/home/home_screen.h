@@ -69,6 +69,8 @@ class HomeScreen : public QWidget {
   QWidget* _buildDesktop();
   QWidget* _buildCard();
   QWidget* _buildBell();
+  // "سجل المباريات", beside the bell.
+  QWidget* _buildHistoryButton();
   void _refreshCard();
   void _refreshNav();
   void _onPulse(double progress);

@@ -276,10 +276,20 @@ QWidget* seasonHistoryCard(const QList<QJsonObject>& seasons) {
   return cardFrame(content, QStringLiteral("seasonHistoryCard"));
 }
 
-QWidget* statisticsCard(const PlayerStats& stats) {
+QWidget* statisticsCard(const PlayerStats& stats, const std::function<void()>& openHistory) {
   auto* content = new QWidget;
   auto* col = parts::column(content);
-  col->addWidget(titleRow(QString(), QStringLiteral("الإحصائيات"), content));
+  auto* head = new QHBoxLayout;
+  head->setSpacing(8);
+  head->addWidget(titleRow(QString(), QStringLiteral("الإحصائيات"), content), 1);
+  if (openHistory) {
+    auto* history = parts::choiceButton(QStringLiteral("history"), QStringLiteral("سجل المباريات"), false,
+                                        parts::Look::chip, content);
+    history->setObjectName(QStringLiteral("historyButton"));
+    QObject::connect(history, &QAbstractButton::clicked, history, [openHistory] { openHistory(); });
+    head->addWidget(history);
+  }
+  col->addLayout(head);
   auto* grid = new QGridLayout;
   grid->setSpacing(8);
   const QList<std::pair<QString, QString>> tiles{

@@ -51,7 +51,8 @@ QWidget* honoursCard(const ProfileState& profile);
 // "سجلّ المواسم": one row per past season; null when there is none.
 QWidget* seasonHistoryCard(const QList<QJsonObject>& seasons);
 // "الإحصائيات": six tiles.
-QWidget* statisticsCard(const PlayerStats& stats);
+// With `openHistory`, a chip in its heading opens "سجل المباريات".
+QWidget* statisticsCard(const PlayerStats& stats, const std::function<void()>& openHistory = {});
 // "اللقب": "بلا لقب" and one chip per achievement; a chip calls `choose` with its id (none for "بلا لقب").
 QWidget* titleCard(const QList<QString>& achievements, const std::optional<QString>& title,
                    const std::function<void(std::optional<QString>)>& choose);

@@ -27,6 +27,7 @@
 #include "screens/common/coming_soon.h"
 #include "screens/common/profile_notice.h"
 #include "screens/friends/confirm_dialog.h"
+#include "screens/history/history_screen.h"
 #include "screens/leaderboard/leaderboard_screen.h"
 #include "screens/profile/account_dialogs.h"
 #include "screens/profile/profile_cards.h"
@@ -186,7 +187,9 @@ void ProfileScreen::_rebuild() {
   }));
   _cards->addWidget(pc::honoursCard(profile));
   if (QWidget* seasons = pc::seasonHistoryCard(profile.seasonHistory())) _cards->addWidget(seasons);
-  _cards->addWidget(pc::statisticsCard(profile.stats()));
+  _cards->addWidget(pc::statisticsCard(profile.stats(), [self] {
+    if (self) openHistoryScreen(self, self->_session);
+  }));
   _cards->addWidget(pc::titleCard(profile.achievements(), id ? id->title : std::nullopt,
                                   [self](const std::optional<QString>& title) {
                                     if (self) self->_session->setTitle(title);
