@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include "cluster/remote_play.h"
 #include "economy/ownership.h"
 #include "games_handler.h"
 #include "json_fields.h"
@@ -104,6 +105,7 @@ void MatchmakingHandler::_unqueue(const QString& publicId) {
   };
   drop(_friendly);
   drop(_ranked);
+  if (RemotePlay* r = _hub.remote()) r->unqueue(publicId);
 }
 
 void MatchmakingHandler::playerLeft(const QString& publicId) {
@@ -117,10 +119,17 @@ void MatchmakingHandler::_queue(Client* c, const QJsonObject& m) {
   if (ranked) {
     const auto p = _hub.players().load(c->publicId);
     if (!p) return;
+    if (RemotePlay* r = _hub.remote()) {
+      // Across nodes the search is shared; the pairing timer pairs it.
+      r->queueRanked(c, rank::step(p->rank.tier, p->rank.division));
+      r->pairRanked(_hub.config().rankedWidenMs);
+      return;
+    }
     _ranked.append({c->publicId, ServerHub::now(), rank::step(p->rank.tier, p->rank.division)});
     _pairRanked();
     return;
   }
+  if (RemotePlay* r = _hub.remote()) return r->queueFriendly(c);
   if (!_friendly.isEmpty()) {
     const Waiting other = _friendly.takeFirst();
     _hub.games().startGame(other.publicId, c->publicId, GameSettings{});
@@ -132,6 +141,7 @@ void MatchmakingHandler::_queue(Client* c, const QJsonObject& m) {
 // Pairs the closest ranks first; two players match when their gap in rank steps is within a window that
 // grows by one step for every 5 seconds (rankedWidenMs) the longer waiter has waited.
 void MatchmakingHandler::_pairRanked() {
+  if (RemotePlay* r = _hub.remote()) return r->pairRanked(_hub.config().rankedWidenMs);
   const qint64 now = ServerHub::now();
   while (_ranked.size() >= 2) {
     int bi = -1, bj = -1, bestGap = INT_MAX;

@@ -11,6 +11,7 @@
 
 #include "accounts/account_service.h"
 #include "center/center_service.h"
+#include "cluster/remote_play.h"
 #include "economy/economy_handler.h"
 #include "friends_handler.h"
 #include "games_handler.h"
@@ -51,6 +52,7 @@ ServerHub::~ServerHub() {
   _tournaments.reset();  // waits for a password hash still running
   _economy.reset();
   _games.reset();
+  _remote.reset();  // its proxies may stand in the games' lists of spectators
   _matchmaking.reset();
   _accounts.reset();  // waits for a password hash still running
   for (Client* c : std::as_const(_clients)) {
@@ -202,8 +204,17 @@ void ServerHub::_onText(Client* c, const QString& text) {
   }
   if (t == QLatin1String("ping")) return;
   if (!c->ready() && t != QLatin1String("hello")) return;
-  const auto it = _routes.constFind(t);
+  if (_remote && _remote->takeFrame(c, t, msg)) return;
+  dispatch(c, msg);
+}
+
+void ServerHub::dispatch(Client* c, const QJsonObject& msg) {
+  const auto it = _routes.constFind(msg.value("type").toString());
   if (it != _routes.constEnd()) (*it)(c, msg);  // unknown types are ignored
+}
+
+void ServerHub::attachRemote(RemoteLink& link) {
+  _remote = std::make_unique<RemotePlay>(*this, link);
 }
 
 // A peer that vanished without closing (a dead network, a sleeping laptop) answers nothing; dropping it
@@ -253,14 +264,22 @@ QString ServerHub::addressKey(const QHostAddress& a) {
 
 void ServerHub::send(Client* c, const QJsonObject& msg) {
   if (!c || c->closing) return;
+  if (c->isProxy) {
+    if (_remote) _remote->sendToProxy(c, msg);
+    return;
+  }
   c->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(msg).toJson(QJsonDocument::Compact)));
 }
 
 bool ServerHub::sendTo(const QString& publicId, const QJsonObject& msg) {
   Client* c = online(publicId);
-  if (!c) return false;
+  if (!c) return _remote && _remote->deliver(publicId, msg);
   send(c, msg);
   return true;
+}
+
+bool ServerHub::reachable(const QString& publicId) const {
+  return online(publicId) || (_remote && _remote->serves(publicId));
 }
 
 bool ServerHub::bind(Client* c, const QString& publicId) {
@@ -271,6 +290,7 @@ bool ServerHub::bind(Client* c, const QString& publicId) {
     _games->spectatorGone(c);
     _matchmaking->playerLeft(c->publicId);
     _games->playerDisconnected(c->publicId);
+    if (_remote) _remote->playerGone(c->publicId);
   }
   Client* old = _online.value(publicId, nullptr);
   if (old && old != c) {
@@ -294,6 +314,7 @@ void ServerHub::_gone(Client* c) {
     _online.remove(c->publicId);
     _matchmaking->playerLeft(c->publicId);
     _games->playerDisconnected(c->publicId);
+    if (_remote) _remote->playerGone(c->publicId);
   }
   c->socket->disconnect(this);  // nothing may reach `c` once it is deleted
   c->socket->deleteLater();

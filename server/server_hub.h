@@ -33,6 +33,8 @@ class EconomyHandler;
 class HallOfFame;
 class TournamentScheduler;
 class TournamentService;
+class RemoteLink;
+class RemotePlay;
 
 class ServerHub : public QObject {
   Q_OBJECT
@@ -56,6 +58,13 @@ class ServerHub : public QObject {
   void send(Client* c, const QJsonObject& msg);
   // Sends to the player's current connection; false when the player is offline.
   bool sendTo(const QString& publicId, const QJsonObject& msg);
+  // Whether sendTo reaches the player: connected here, or served here through another node.
+  bool reachable(const QString& publicId) const;
+  // Runs the handler of the message's type for `c` (a proxy of a player on another node included).
+  void dispatch(Client* c, const QJsonObject& msg);
+  // Play across nodes through the cluster's link; without it (no cluster) the server plays alone.
+  void attachRemote(RemoteLink& link);
+  RemotePlay* remote() const { return _remote.get(); }
   Client* online(const QString& publicId) const { return _online.value(publicId, nullptr); }
   QStringList onlineIds() const { return _online.keys(); }
   // The connection with this serial while it is open, else null.
@@ -116,6 +125,7 @@ class ServerHub : public QObject {
   std::unique_ptr<HallOfFame> _hall;
   std::unique_ptr<TournamentScheduler> _scheduler;  // only when the server schedules tournaments
   std::unique_ptr<TournamentService> _tournaments;
+  std::unique_ptr<RemotePlay> _remote;
   QTimer _seasonTimer;
   QTimer _pingTimer;
   quint64 _nextSerial = 0;
