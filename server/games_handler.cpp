@@ -180,7 +180,10 @@ void GamesHandler::avatarChanged(const QString& publicId, const QString& avatar,
 
 void GamesHandler::playerDisconnected(const QString& publicId) {
   const auto g = _games.value(_byPlayer.value(publicId));
-  if (g && !g->finished()) g->disconnected(g->playerNumber(publicId));
+  if (g && !g->finished())
+    g->disconnected(g->playerNumber(publicId));
+  else if (!g && _hub.remote())
+    _hub.remote()->playerGone(publicId);  // the host of a game elsewhere starts the grace
 }
 
 void GamesHandler::resume(Client* c) {

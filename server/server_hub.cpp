@@ -11,6 +11,7 @@
 
 #include "accounts/account_service.h"
 #include "center/center_service.h"
+#include "cluster/remote_link.h"
 #include "cluster/remote_play.h"
 #include "economy/economy_handler.h"
 #include "friends_handler.h"
@@ -213,8 +214,9 @@ void ServerHub::dispatch(Client* c, const QJsonObject& msg) {
   if (it != _routes.constEnd()) (*it)(c, msg);  // unknown types are ignored
 }
 
-void ServerHub::attachRemote(RemoteLink& link) {
-  _remote = std::make_unique<RemotePlay>(*this, link);
+void ServerHub::attachRemote(std::unique_ptr<RemoteLink> link) {
+  _remote = std::make_unique<RemotePlay>(*this, *link);
+  _remoteLink = std::move(link);
 }
 
 // A peer that vanished without closing (a dead network, a sleeping laptop) answers nothing; dropping it
@@ -290,7 +292,6 @@ bool ServerHub::bind(Client* c, const QString& publicId) {
     _games->spectatorGone(c);
     _matchmaking->playerLeft(c->publicId);
     _games->playerDisconnected(c->publicId);
-    if (_remote) _remote->playerGone(c->publicId);
   }
   Client* old = _online.value(publicId, nullptr);
   if (old && old != c) {
@@ -314,7 +315,6 @@ void ServerHub::_gone(Client* c) {
     _online.remove(c->publicId);
     _matchmaking->playerLeft(c->publicId);
     _games->playerDisconnected(c->publicId);
-    if (_remote) _remote->playerGone(c->publicId);
   }
   c->socket->disconnect(this);  // nothing may reach `c` once it is deleted
   c->socket->deleteLater();

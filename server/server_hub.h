@@ -63,7 +63,7 @@ class ServerHub : public QObject {
   // Runs the handler of the message's type for `c` (a proxy of a player on another node included).
   void dispatch(Client* c, const QJsonObject& msg);
   // Play across nodes through the cluster's link; without it (no cluster) the server plays alone.
-  void attachRemote(RemoteLink& link);
+  void attachRemote(std::unique_ptr<RemoteLink> link);
   RemotePlay* remote() const { return _remote.get(); }
   Client* online(const QString& publicId) const { return _online.value(publicId, nullptr); }
   QStringList onlineIds() const { return _online.keys(); }
@@ -125,6 +125,7 @@ class ServerHub : public QObject {
   std::unique_ptr<HallOfFame> _hall;
   std::unique_ptr<TournamentScheduler> _scheduler;  // only when the server schedules tournaments
   std::unique_ptr<TournamentService> _tournaments;
+  std::unique_ptr<RemoteLink> _remoteLink;
   std::unique_ptr<RemotePlay> _remote;
   QTimer _seasonTimer;
   QTimer _pingTimer;
