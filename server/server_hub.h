@@ -33,6 +33,9 @@ class EconomyHandler;
 class HallOfFame;
 class TournamentScheduler;
 class TournamentService;
+namespace cluster {
+class ClusterBus;
+}
 
 class ServerHub : public QObject {
   Q_OBJECT
@@ -54,8 +57,13 @@ class ServerHub : public QObject {
   void route(const QString& type, Route handler) { _routes.insert(type, std::move(handler)); }
 
   void send(Client* c, const QJsonObject& msg);
-  // Sends to the player's current connection; false when the player is offline.
+  // Sends to the player's current connection, on this node or through the cluster on another; false when
+  // the player is offline.
   bool sendTo(const QString& publicId, const QJsonObject& msg);
+  // Whether the player is connected here or, in a cluster, to any node.
+  bool isOnline(const QString& publicId) const;
+  // The link to the other nodes; null for a single server.
+  cluster::ClusterBus* cluster() const { return _bus.get(); }
   Client* online(const QString& publicId) const { return _online.value(publicId, nullptr); }
   QStringList onlineIds() const { return _online.keys(); }
   // The connection with this serial while it is open, else null.
@@ -92,6 +100,7 @@ class ServerHub : public QObject {
   void _drop(Client* c, const char* why);
   void _gone(Client* c);
   void _pingAll();
+  bool _joinCluster(QString* error);
 
   ServerConfig _cfg;
   std::unique_ptr<Database> _db;
@@ -116,6 +125,7 @@ class ServerHub : public QObject {
   std::unique_ptr<HallOfFame> _hall;
   std::unique_ptr<TournamentScheduler> _scheduler;  // only when the server schedules tournaments
   std::unique_ptr<TournamentService> _tournaments;
+  std::unique_ptr<cluster::ClusterBus> _bus;
   QTimer _seasonTimer;
   QTimer _pingTimer;
   quint64 _nextSerial = 0;
