@@ -1,6 +1,7 @@
 #include "server_hub.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSslConfiguration>
@@ -11,6 +12,8 @@
 
 #include "accounts/account_service.h"
 #include "center/center_service.h"
+#include "cluster/bus_link.h"
+#include "cluster/cluster_bus.h"
 #include "cluster/remote_link.h"
 #include "cluster/remote_play.h"
 #include "economy/economy_handler.h"
@@ -111,6 +114,8 @@ bool ServerHub::start(QString* error) {
     _scheduler->start();
   }
 
+  if (_cfg.clustered() && !_joinCluster(error)) return false;
+
   const QSslConfiguration& ssl = *tls;
   // TLS ends at the front, which shares the port between WebSocket upgrades and the downloads.
   _server = new QWebSocketServer("tazra", QWebSocketServer::NonSecureMode, this);
@@ -129,6 +134,54 @@ bool ServerHub::start(QString* error) {
   }
   // After listening: picture addresses name the port.
   _center = std::make_unique<center::CenterService>(*this);
+  return true;
+}
+
+// Before listening, so the first player here already sees who is online on the other nodes. Waiting here
+// holds up no one: nothing is served yet.
+bool ServerHub::_joinCluster(QString* error) {
+  const auto address = cluster::RedisAddress::parse(_cfg.redisUrl, error);
+  if (!address) return false;
+  cluster::ClusterBus::Options o;
+  o.nodeId = _cfg.nodeId;
+  o.redis = *address;
+  o.nodeTtlMs = _cfg.nodeTtlMs;
+  o.heartbeatMs = std::max(250, _cfg.nodeTtlMs / 4);
+  _bus = std::make_unique<cluster::ClusterBus>(o);
+  connect(_bus.get(), &cluster::ClusterBus::delivery, this, [this](const QString& id, const QJsonObject& m) {
+    if (Client* c = online(id)) send(c, m);
+  });
+  // The player connected to another node since: this connection is the older one.
+  connect(_bus.get(), &cluster::ClusterBus::movedAway, this, [this](const QString& id, const QString& node) {
+    Client* c = online(id);
+    if (!c) return;
+    qInfo("player %s moved to node %s", qPrintable(id), qPrintable(node));
+    _online.remove(id);
+    _games->spectatorGone(c);
+    _matchmaking->playerLeft(id);
+    _games->playerDisconnected(id);
+    c->publicId.clear();
+    c->closing = true;
+    c->socket->close(QWebSocketProtocol::CloseCodeNormal, "replaced");
+  });
+  QEventLoop wait;
+  QTimer limit;
+  limit.setSingleShot(true);
+  connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+  connect(_bus.get(), &cluster::ClusterBus::ready, &wait, &QEventLoop::quit);
+  _bus->start();
+  limit.start(10000);
+  if (!_bus->isReady()) wait.exec();
+  if (!_bus->isReady()) {
+    *error = "cannot reach Redis at " + _cfg.redisUrl;
+    _bus.reset();
+    return false;
+  }
+  qInfo("cluster: node %s joined (%lld nodes)", qPrintable(_cfg.nodeId), qlonglong(_bus->nodes().size()));
+  auto link = std::make_unique<BusLink>(*_bus);
+  BusLink& busLink = *link;
+  attachRemote(std::move(link));
+  busLink.connectTo(*_remote);
   return true;
 }
 
@@ -274,10 +327,18 @@ void ServerHub::send(Client* c, const QJsonObject& msg) {
 }
 
 bool ServerHub::sendTo(const QString& publicId, const QJsonObject& msg) {
-  Client* c = online(publicId);
-  if (!c) return _remote && _remote->deliver(publicId, msg);
-  send(c, msg);
-  return true;
+  if (Client* c = online(publicId)) {
+    send(c, msg);
+    return true;
+  }
+  // A player in a game here who is connected elsewhere is reached through the game's proxy first, in
+  // order with the game's own messages.
+  if (_remote && _remote->deliver(publicId, msg)) return true;
+  return _bus && _bus->deliver(publicId, msg);
+}
+
+bool ServerHub::isOnline(const QString& publicId) const {
+  return online(publicId) || (_bus && _bus->isOnline(publicId));
 }
 
 bool ServerHub::reachable(const QString& publicId) const {
@@ -289,6 +350,7 @@ bool ServerHub::bind(Client* c, const QString& publicId) {
   if (c->ready() && _online.value(c->publicId) == c) {
     // The same socket said hello as someone else: the old identity goes offline.
     _online.remove(c->publicId);
+    if (_bus) _bus->playerOffline(c->publicId);
     _games->spectatorGone(c);
     _matchmaking->playerLeft(c->publicId);
     _games->playerDisconnected(c->publicId);
@@ -303,6 +365,7 @@ bool ServerHub::bind(Client* c, const QString& publicId) {
   }
   c->publicId = publicId;
   _online.insert(publicId, c);
+  if (_bus) _bus->playerOnline(publicId);
   return true;
 }
 
@@ -313,6 +376,7 @@ void ServerHub::_gone(Client* c) {
   _games->spectatorGone(c);
   if (c->ready() && _online.value(c->publicId) == c) {
     _online.remove(c->publicId);
+    if (_bus) _bus->playerOffline(c->publicId);
     _matchmaking->playerLeft(c->publicId);
     _games->playerDisconnected(c->publicId);
   }

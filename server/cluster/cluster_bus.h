@@ -100,6 +100,8 @@ class ClusterBus : public QObject {
   void delivery(const QString& publicId, const QJsonObject& msg);
   // Presence moved: nodeId empty when the player went offline.
   void presenceChanged(const QString& publicId, const QString& nodeId);
+  // A player this node holds connected to another node since: the connection here is an old one.
+  void movedAway(const QString& publicId, const QString& nodeId);
   // A node's heartbeat expired: its players are offline now. Every node hears it once per death.
   void nodeDown(const QString& nodeId);
   // The Redis link was lost (it comes back by itself; ready() follows again).
@@ -119,8 +121,9 @@ class ClusterBus : public QObject {
   std::unique_ptr<RedisLink> _sub;  // pub/sub: a subscribed connection takes no other commands
   QHash<QString, QString> _presence;
   QSet<QString> _nodes;
-  QSet<QString> _local;      // this node's online players, registered again after a lost link
-  QList<QByteArray> _early;  // presence events heard before the snapshot arrived
+  QSet<QString> _local;        // this node's online players, registered again after a lost link
+  QSet<QString> _pendingEcho;  // registered here, own event not heard back yet: older events are stale
+  QList<QByteArray> _early;    // presence events heard before the snapshot arrived
   bool _snapshotLoaded = false;
   bool _ready = false;
   QTimer _heartbeatTimer;
