@@ -33,6 +33,8 @@ class ClusterHarness {
   QString nodeOf(const QString& publicId) { return redis({"HGET", "tazra:presence", publicId}); }
   // What a node printed, for a failure message.
   QString nodeLog(int i) const;
+  // The shared database's address, for checking what the nodes recorded.
+  QString databaseUrl() const { return _db; }
 
  private:
   struct Node {
