@@ -121,7 +121,7 @@ void RemotePlay::_dropProxyIfIdle(const QString& publicId) {
 }
 
 void RemotePlay::sendToProxy(const Client* proxy, const QJsonObject& msg) {
-  _toNode(proxy->remoteNode, {{"kind", "deliver"}, {"player", proxy->publicId}, {"msg", msg}});
+  _toNode(proxy->remoteNode, {{"op", "deliver"}, {"player", proxy->publicId}, {"msg", msg}});
 }
 
 bool RemotePlay::deliver(const QString& publicId, const QJsonObject& msg) {
@@ -136,13 +136,13 @@ bool RemotePlay::takeFrame(Client* c, const QString& type, const QJsonObject& ms
   if (isGameFrame(type)) {
     const QString host = _elsewhere.value(me);
     if (host.isEmpty() || _hub.games().playsHere(me)) return false;
-    _toNode(host, {{"kind", "frame"}, {"player", me}, {"msg", msg}});
+    _toNode(host, {{"op", "frame"}, {"player", me}, {"msg", msg}});
     return true;
   }
   if (type == QLatin1String("stop_spectate")) {
     const QString host = _watchingAt.take(me);
     if (host.isEmpty()) return false;
-    _toNode(host, {{"kind", "frame"}, {"player", me}, {"msg", msg}});
+    _toNode(host, {{"op", "frame"}, {"player", me}, {"msg", msg}});
     return true;
   }
   if (type == QLatin1String("spectate")) {
@@ -150,7 +150,7 @@ bool RemotePlay::takeFrame(Client* c, const QString& type, const QJsonObject& ms
     if (id.isEmpty() || id.size() > 64 || _hub.games().hasGame(id)) {
       // A game here: a watch elsewhere ends first.
       if (const QString host = _watchingAt.take(me); !host.isEmpty())
-        _toNode(host, {{"kind", "frame"}, {"player", me}, {"msg", QJsonObject{{"type", "stop_spectate"}}}});
+        _toNode(host, {{"op", "frame"}, {"player", me}, {"msg", QJsonObject{{"type", "stop_spectate"}}}});
       return false;
     }
     spectate(c, id);
@@ -163,7 +163,7 @@ void RemotePlay::spectate(Client* c, const QString& gameId) {
   _hub.games().spectatorGone(c);
   if (const QString host = _watchingAt.take(c->publicId); !host.isEmpty())
     _toNode(host,
-            {{"kind", "frame"}, {"player", c->publicId}, {"msg", QJsonObject{{"type", "stop_spectate"}}}});
+            {{"op", "frame"}, {"player", c->publicId}, {"msg", QJsonObject{{"type", "stop_spectate"}}}});
   _link.command({"GET", gameKey(gameId)}, [this, serial = c->serial, who = c->publicId,
                                            gameId](const QVariant& r) {
     Client* c = _hub.connection(serial);
@@ -176,7 +176,7 @@ void RemotePlay::spectate(Client* c, const QString& gameId) {
     _watchingAt.insert(who, host);
     _toNode(
         host,
-        {{"kind", "frame"}, {"player", who}, {"msg", QJsonObject{{"type", "spectate"}, {"gameId", gameId}}}});
+        {{"op", "frame"}, {"player", who}, {"msg", QJsonObject{{"type", "spectate"}, {"gameId", gameId}}}});
   });
 }
 
@@ -250,7 +250,7 @@ void RemotePlay::gameStarted(const QString& gameId, const std::array<QString, 2>
     if (_hub.online(p) || node.isEmpty()) continue;
     _proxy(p, node);
     // Before the game's first message, so the player's node forwards the answers.
-    _toNode(node, {{"kind", "started"}, {"player", p}, {"game", gameId}});
+    _toNode(node, {{"op", "started"}, {"player", p}, {"game", gameId}});
   }
 }
 
@@ -259,7 +259,7 @@ void RemotePlay::gameEnded(const QString& gameId, const std::array<QString, 2>& 
   for (const QString& p : players) {
     _link.command({"DEL", playingKey(p)}, [](const QVariant&) {});
     if (const Client* proxy = _proxies.value(p))
-      _toNode(proxy->remoteNode, {{"kind", "ended"}, {"player", p}, {"game", gameId}});
+      _toNode(proxy->remoteNode, {{"op", "ended"}, {"player", p}, {"game", gameId}});
     _dropProxyIfIdle(p);
   }
 }
@@ -267,8 +267,8 @@ void RemotePlay::gameEnded(const QString& gameId, const std::array<QString, 2>& 
 void RemotePlay::playerGone(const QString& publicId) {
   const QString host = _elsewhere.take(publicId);
   const QString watched = _watchingAt.take(publicId);
-  if (!host.isEmpty()) _toNode(host, {{"kind", "away"}, {"player", publicId}});
-  if (!watched.isEmpty() && watched != host) _toNode(watched, {{"kind", "away"}, {"player", publicId}});
+  if (!host.isEmpty()) _toNode(host, {{"op", "away"}, {"player", publicId}});
+  if (!watched.isEmpty() && watched != host) _toNode(watched, {{"op", "away"}, {"player", publicId}});
 }
 
 void RemotePlay::resume(Client* c) {
@@ -279,7 +279,7 @@ void RemotePlay::resume(Client* c) {
                   const QString host = QString::fromUtf8(r.toByteArray()).section('|', 0, 0);
                   if (host.isEmpty() || host == _link.nodeId() || !_link.nodeAlive(host)) return;
                   _elsewhere.insert(who, host);
-                  _toNode(host, {{"kind", "back"}, {"player", who}});
+                  _toNode(host, {{"op", "back"}, {"player", who}});
                 });
 }
 
@@ -297,22 +297,22 @@ void RemotePlay::nodeGone(const QString& node) {
 
 void RemotePlay::received(const QJsonObject& msg) {
   const QString from = msg.value("from").toString();
-  const QString kind = msg.value("kind").toString();
+  const QString op = msg.value("op").toString();
   const QString player = msg.value("player").toString();
   if (from.isEmpty() || player.isEmpty()) return;
-  if (kind == QLatin1String("deliver")) {
+  if (op == QLatin1String("deliver")) {
     // Only to a connection here: a player who moved on is reached through "back".
     if (Client* c = _hub.online(player)) _hub.send(c, msg.value("msg").toObject());
-  } else if (kind == QLatin1String("started")) {
+  } else if (op == QLatin1String("started")) {
     if (_hub.online(player)) {
       _elsewhere.insert(player, from);
       _hub.matchmaking().playerLeft(player);
     } else {
-      _toNode(from, {{"kind", "away"}, {"player", player}});
+      _toNode(from, {{"op", "away"}, {"player", player}});
     }
-  } else if (kind == QLatin1String("ended")) {
+  } else if (op == QLatin1String("ended")) {
     if (_elsewhere.value(player) == from) _elsewhere.remove(player);
-  } else if (kind == QLatin1String("frame")) {
+  } else if (op == QLatin1String("frame")) {
     const QJsonObject inner = msg.value("msg").toObject();
     const QString type = inner.value("type").toString();
     if (!isGameFrame(type) && type != QLatin1String("spectate") && type != QLatin1String("stop_spectate"))
@@ -321,11 +321,11 @@ void RemotePlay::received(const QJsonObject& msg) {
     Client* p = _proxy(player, from);
     _hub.dispatch(p, inner);
     if (type == QLatin1String("stop_spectate")) _dropProxyIfIdle(player);
-  } else if (kind == QLatin1String("back")) {
+  } else if (op == QLatin1String("back")) {
     if (_hub.online(player)) return;
     Client* p = _proxy(player, from);
     if (_hub.games().playsHere(player)) _hub.games().resume(p);
-  } else if (kind == QLatin1String("away")) {
+  } else if (op == QLatin1String("away")) {
     Client* p = _proxies.value(player);
     if (!p || p->remoteNode != from) return;  // the player spoke from another node since
     p->remoteNode.clear();

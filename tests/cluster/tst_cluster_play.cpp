@@ -89,7 +89,11 @@ class TstClusterPlay : public QObject {
     QVERIFY2(_db, qPrintable(error));
   }
 
-  void cleanup() { _clients.clear(); }
+  void cleanup() {
+    if (QTest::currentTestFailed())
+      for (int i = 0; i < _cluster.nodeCount(); ++i) qInfo().noquote() << _cluster.nodeLog(i).right(3000);
+    _clients.clear();
+  }
 
   // Two players on different nodes meet, one decision pairing them, play a series to its end through the
   // host while a spectator on the node that does not host the game follows it.
