@@ -268,19 +268,32 @@ void MatchmakingHandler::_enterRoom(Client* c, const QString& code) {
 QString MatchmakingHandler::createInvite(const QString& from, const QString& to) {
   const QString code = _newCode();
   _invites.insert(code, {from, to, ServerHub::now() + _hub.config().inviteTtlMs});
+  if (RemotePlay* r = _hub.remote()) r->inviteCreated(code, from, to, _hub.config().inviteTtlMs);
   return code;
 }
 
 void MatchmakingHandler::_joinInvite(Client* c, const QJsonObject& m) {
   const auto code = jf::text(m, "code", 16);
   const auto it = code ? _invites.constFind(code->toUpper()) : _invites.constEnd();
+  RemotePlay* remote = _hub.remote();
+  if (remote && code && it == _invites.constEnd() && jf::isToken(code->toLower(), 16)) {
+    // Made on another node: Redis hands it to one taker.
+    remote->joinInvite(c, code->toUpper(), [this](Client* c, int why) {
+      _error(c, why == 0   ? QStringLiteral("الدعوة غير صالحة أو انتهت صلاحيتها")
+                : why == 1 ? QStringLiteral("أنت في مباراة الآن")
+                           : QStringLiteral("صديقك غير متاح الآن"));
+    });
+    return;
+  }
   if (it == _invites.constEnd() || it->to != c->publicId || it->expires < ServerHub::now())
     return _error(c, QStringLiteral("الدعوة غير صالحة أو انتهت صلاحيتها"));
   const Invite inv = *it;
   if (_hub.games().isPlaying(c->publicId)) return _error(c, QStringLiteral("أنت في مباراة الآن"));
   if (!_hub.online(inv.from) || _hub.games().isPlaying(inv.from))
     return _error(c, QStringLiteral("صديقك غير متاح الآن"));
-  _invites.remove(it.key());
+  const QString taken = it.key();
+  _invites.remove(taken);
+  if (remote) remote->inviteTaken(taken);
   _unqueue(inv.from);
   _unqueue(inv.to);
   _hub.games().startGame(inv.from, inv.to, GameSettings{});

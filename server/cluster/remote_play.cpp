@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "client.h"
+#include "cluster_bus.h"
 #include "games_handler.h"
 #include "matchmaking_handler.h"
 #include "remote_link.h"
@@ -15,6 +16,9 @@ const QByteArray kRankedQueue = "tazra:queue:ranked";
 
 QByteArray playingKey(const QString& publicId) {
   return "tazra:playing:" + publicId.toUtf8();
+}
+QByteArray inviteKey(const QString& code) {
+  return "tazra:invite:" + code.toUtf8();
 }
 QByteArray gameKey(const QString& gameId) {
   return "tazra:game:" + gameId.toUtf8();
@@ -77,6 +81,15 @@ while true do
   table.insert(out, entry[b])
 end
 return out
+)lua";
+
+// Takes the invitation "<from>|<to>" when ARGV[1] is the one invited: taken once, whichever node asks.
+const QByteArray kTakeInviteScript = R"lua(
+local v = redis.call('GET', KEYS[1])
+if not v then return false end
+if string.sub(v, -string.len(ARGV[1]) - 1) ~= '|' .. ARGV[1] then return false end
+redis.call('DEL', KEYS[1])
+return v
 )lua";
 
 // Frames of a player in a game, forwarded to its host as they are.
@@ -214,6 +227,30 @@ void RemotePlay::unqueue(const QString& publicId) {
                  "ARGV[2] .. '|' then redis.call('HDEL', KEYS[1], ARGV[1]) end return false",
                  "1", kRankedQueue, publicId.toUtf8(), _link.nodeId().toUtf8()},
                 [](const QVariant&) {});
+}
+
+void RemotePlay::inviteCreated(const QString& code, const QString& from, const QString& to, int ttlMs) {
+  _link.command({"SET", inviteKey(code), (from + '|' + to).toUtf8(), "PX", QByteArray::number(ttlMs)},
+                [](const QVariant&) {});
+}
+
+void RemotePlay::inviteTaken(const QString& code) {
+  _link.command({"DEL", inviteKey(code)}, [](const QVariant&) {});
+}
+
+void RemotePlay::joinInvite(Client* c, const QString& code, std::function<void(Client*, int)> error) {
+  _link.command({"EVAL", kTakeInviteScript, "1", inviteKey(code), c->publicId.toUtf8()},
+                [this, serial = c->serial, who = c->publicId, error = std::move(error)](const QVariant& r) {
+                  Client* c = _hub.connection(serial);
+                  if (!c || c->publicId != who || c->closing) return;
+                  const QString from = QString::fromUtf8(r.toByteArray()).section('|', 0, 0);
+                  if (from.isEmpty()) return error(c, 0);
+                  if (_hub.games().isPlaying(who)) return error(c, 1);
+                  const QString node = _hub.cluster() ? _hub.cluster()->nodeOf(from) : QString();
+                  if (node.isEmpty() || _hub.games().playsHere(from)) return error(c, 2);
+                  _hub.matchmaking().playerLeft(who);
+                  _startPaired(from, node, who, _link.nodeId(), false);
+                });
 }
 
 void RemotePlay::pairRanked(int widenMs) {

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <array>
+#include <functional>
 
 class ServerHub;
 class RemoteLink;
@@ -32,6 +33,11 @@ class RemotePlay {
   void queueFriendly(Client* c);
   void queueRanked(Client* c, int step);
   void unqueue(const QString& publicId);
+  // Challenges: an invitation made here is kept in Redis for its life, so the friend takes it on any node.
+  void inviteCreated(const QString& code, const QString& from, const QString& to, int ttlMs);
+  void inviteTaken(const QString& code);
+  // Takes an invitation made on another node; `error` gets the text to show when it cannot be played.
+  void joinInvite(Client* c, const QString& code, std::function<void(Client*, int)> error);
   // Pairs the ranked search across nodes; the pairs made here are hosted here.
   void pairRanked(int widenMs);
   // Whether the player has a game on another node.

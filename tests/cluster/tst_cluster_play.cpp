@@ -47,6 +47,15 @@ class TstClusterPlay : public QObject {
     return _clients.back().get();
   }
 
+  // A friend request and its acceptance, each side on its own node.
+  static void befriend(TestClient* a, TestClient* b) {
+    b->send({{"type", "friend_request"}, {"publicId", a->publicId}});
+    QCOMPARE(b->waitFor("friend_result")["status"].toString(), QString("pending"));
+    QVERIFY(!a->waitFor("notification", 10000).isEmpty());
+    a->send({{"type", "friend_accept"}, {"publicId", b->publicId}});
+    QCOMPARE(a->waitFor("friend_result")["status"].toString(), QString("accepted"));
+  }
+
   // Reads the three messages a returning player gets back into the game with.
   static bool rejoined(Seat& s) {
     if (!s.matched(10000)) return false;
@@ -98,12 +107,14 @@ class TstClusterPlay : public QObject {
   // Two players on different nodes meet, one decision pairing them, play a series to its end through the
   // host while a spectator on the node that does not host the game follows it.
   void seriesAcrossNodes_data() {
-    QTest::addColumn<bool>("ranked");
-    QTest::newRow("friendly queue") << false;
-    QTest::newRow("ranked search") << true;
+    QTest::addColumn<QString>("meeting");
+    QTest::newRow("friendly queue") << "friendly";
+    QTest::newRow("ranked search") << "ranked";
+    QTest::newRow("challenge") << "challenge";
   }
   void seriesAcrossNodes() {
-    QFETCH(bool, ranked);
+    QFETCH(QString, meeting);
+    const bool ranked = meeting == "ranked";
     TestClient* a = player(0, "Near");
     TestClient* b = player(1, "Far");
     TestClient* watcher = player(0, "Watcher");
@@ -111,8 +122,17 @@ class TstClusterPlay : public QObject {
     Seat sa, sb;
     sa.client = a;
     sb.client = b;
-    a->send({{"type", "queue_random"}, {"ranked", ranked}});
-    b->send({{"type", "queue_random"}, {"ranked", ranked}});
+    if (meeting == "challenge") {
+      befriend(a, b);
+      if (QTest::currentTestFailed()) return;
+      a->send({{"type", "friend_challenge"}, {"publicId", b->publicId}});
+      const QString code = b->waitFor("challenge", 10000).value("code").toString();
+      QVERIFY2(!code.isEmpty(), "the challenge did not reach the other node");
+      b->send({{"type", "join_invite"}, {"code", code}});
+    } else {
+      a->send({{"type", "queue_random"}, {"ranked", ranked}});
+      b->send({{"type", "queue_random"}, {"ranked", ranked}});
+    }
     QVERIFY2(sa.matched(10000) && sb.matched(), "players on different nodes were not paired");
     QCOMPARE(sa.me + sb.me, 3);
 
