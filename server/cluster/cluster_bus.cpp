@@ -31,16 +31,19 @@ if redis.call('HGET', KEYS[1], ARGV[1]) == ARGV[2] then
 end
 return 0)";
 
-// Drops every player of a node and tells everyone the node is down. Also what a node starting again
-// under the same id does to what its previous life left behind.
+// Drops every player of a node and, when it was registered or held anyone, tells everyone the node is down.
+// Also what a node starting again under the same id does to what its previous life left behind.
 const QByteArray kDropNode = R"(
 local function drop(node)
   local h = redis.call('HGETALL', KEYS[1])
+  local held = 0
   for i = 1, #h, 2 do
-    if h[i + 1] == node then redis.call('HDEL', KEYS[1], h[i]) end
+    if h[i + 1] == node then
+      redis.call('HDEL', KEYS[1], h[i])
+      held = held + 1
+    end
   end
-  redis.call('SREM', KEYS[3], node)
-  redis.call('PUBLISH', KEYS[2], 'down ' .. node)
+  if redis.call('SREM', KEYS[3], node) == 1 or held > 0 then redis.call('PUBLISH', KEYS[2], 'down ' .. node) end
 end
 )";
 

@@ -42,6 +42,23 @@ ClusterHarness::~ClusterHarness() {
   stop(_redis.get());
 }
 
+bool ClusterHarness::startRedisOnly(QString* why, bool* missing) {
+  *missing = false;
+  for (const char* program : {"redis-server", "redis-cli"}) {
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+      *missing = true;
+      *why = QString("%1 is not installed (scripts/setup installs it)").arg(program);
+      return false;
+    }
+  }
+  return _startRedis(why);
+}
+
+bool ClusterHarness::restartRedis(QString* why) {
+  stop(_redis.get());
+  return _startRedis(why);
+}
+
 bool ClusterHarness::start(int nodes, const QStringList& nodeOptions, QString* why, bool* missing) {
   *missing = false;
   for (const char* program : {"redis-server", "redis-cli", "haproxy"}) {
@@ -65,7 +82,7 @@ bool ClusterHarness::start(int nodes, const QStringList& nodeOptions, QString* w
 }
 
 bool ClusterHarness::_startRedis(QString* why) {
-  _redisPort = freePort();
+  if (!_redisPort) _redisPort = freePort();
   _redis = std::make_unique<QProcess>();
   _redis->setProcessChannelMode(QProcess::MergedChannels);
   _redis->start("redis-server", {"--port", QString::number(_redisPort), "--bind", "127.0.0.1", "--save", "",

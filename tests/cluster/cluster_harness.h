@@ -21,6 +21,11 @@ class ClusterHarness {
   // *why says which; other failures leave *missing false.
   bool start(int nodes, const QStringList& nodeOptions, QString* why, bool* missing);
 
+  // Only redis-server, for tests of the bus itself; and the same Redis stopped and started again (empty).
+  bool startRedisOnly(QString* why, bool* missing);
+  bool restartRedis(QString* why);
+  quint16 redisPort() const { return _redisPort; }
+
   quint16 balancerPort() const { return _lbPort; }
   quint16 nodePort(int i) const { return _nodes[i].port; }
   QString nodeId(int i) const { return QString("n%1").arg(i + 1); }
