@@ -56,6 +56,20 @@ class TstClusterPlay : public QObject {
     QCOMPARE(a->waitFor("friend_result")["status"].toString(), QString("accepted"));
   }
 
+  // `a` waits in the friendly queue before `b` asks, so `b` takes it and `b`'s node hosts the game.
+  bool meetHostedByB(TestClient* a, TestClient* b, Seat& sa, Seat& sb) {
+    a->send({{"type", "queue_random"}});
+    QDeadlineTimer deadline(10000);
+    while (!_cluster.redis({"LRANGE", "tazra:queue:friendly", "0", "-1"}).contains(a->publicId)) {
+      if (deadline.hasExpired()) return false;
+      QTest::qWait(50);
+    }
+    b->send({{"type", "queue_random"}});
+    sa.client = a;
+    sb.client = b;
+    return sa.matched(10000) && sb.matched(10000) && sa.me + sb.me == 3;
+  }
+
   // Reads the three messages a returning player gets back into the game with.
   static bool rejoined(Seat& s) {
     if (!s.matched(10000)) return false;
@@ -168,8 +182,9 @@ class TstClusterPlay : public QObject {
     TestClient* b = player(1, "Stayer");
     QVERIFY(a && b);
     Seat sa, sb;
-    QVERIFY(meetFriendly(*a, *b, sa, sb));
+    QVERIFY(meetHostedByB(a, b, sa, sb));
     const QString id = _cluster.redis({"GET", "tazra:playing:" + a->publicId}).section('|', 1);
+    QCOMPARE(_cluster.redis({"GET", "tazra:game:" + id}), _cluster.nodeId(1));
     QVERIFY(playOpening(sa, sb, _rng));
     a->abort();
     QVERIFY(!b->waitFor("opponent_away", 10000).isEmpty());
@@ -199,9 +214,9 @@ class TstClusterPlay : public QObject {
     TestClient* b = player(1, "Host");
     QVERIFY(a && b);
     Seat sa, sb;
-    QVERIFY(meetFriendly(*a, *b, sa, sb));
+    QVERIFY(meetHostedByB(a, b, sa, sb));
     const QString host = _cluster.redis({"GET", "tazra:playing:" + a->publicId}).section('|', 0, 0);
-    QCOMPARE(host, _cluster.nodeId(1));  // the second to ask took the first from the queue
+    QCOMPARE(host, _cluster.nodeId(1));
     const QString id = _cluster.redis({"GET", "tazra:playing:" + a->publicId}).section('|', 1);
     QVERIFY(playOpening(sa, sb, _rng));
     _cluster.kill(0);
