@@ -321,6 +321,9 @@ void RemotePlay::resume(Client* c) {
 }
 
 void RemotePlay::nodeGone(const QString& node) {
+  // Games hosted there died with it: their players here are free to play again.
+  _elsewhere.removeIf([&](const QHash<QString, QString>::iterator it) { return it.value() == node; });
+  _watchingAt.removeIf([&](const QHash<QString, QString>::iterator it) { return it.value() == node; });
   const QList<Client*> proxies = _proxies.values();
   for (Client* p : proxies) {
     if (p->remoteNode != node) continue;
