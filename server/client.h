@@ -43,6 +43,10 @@ struct Client {
   qint64 lastHeardMs = 0;        // last frame or pong
   QList<qint64> wrongPasswords;  // times of recent wrong room passwords
   int pendingHashes = 0;         // room passwords of this connection being hashed now
+  // A player connected to another node, standing in for them in a game or a watch hosted here: no socket,
+  // what is sent to it goes to that node.
+  bool isProxy = false;
+  QString remoteNode;
 
   bool ready() const { return !publicId.isEmpty(); }
 };

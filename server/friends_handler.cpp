@@ -36,7 +36,7 @@ QJsonObject FriendsHandler::friendsMessage(const QString& publicId) {
       f.remove("avatar");
       if (!p->pub.avatarThumb.isEmpty()) f["avatar"] = p->pub.avatarThumb;
       // Whether a blocked player is online is none of the blocker's business.
-      f["online"] = presence && _hub.online(id) != nullptr;
+      f["online"] = presence && _hub.isOnline(id);
       out.append(f);
     }
     return out;
@@ -54,7 +54,7 @@ void FriendsHandler::_result(Client* c, bool ok, const QString& statusOrMessage)
 }
 
 void FriendsHandler::_refresh(const QString& publicId) {
-  if (_hub.online(publicId)) _hub.sendTo(publicId, friendsMessage(publicId));
+  if (_hub.isOnline(publicId)) _hub.sendTo(publicId, friendsMessage(publicId));
 }
 
 void FriendsHandler::_request(Client* c, const QJsonObject& m) {
@@ -125,7 +125,7 @@ void FriendsHandler::_challenge(Client* c, const QJsonObject& m) {
   if (const auto it = _lastChallenge.constFind(key); it != _lastChallenge.cend() && now - *it < gap)
     return _result(c, false, QStringLiteral("تحدّيت هذا الصديق للتو — انتظر قليلاً قبل تحدٍّ جديد"));
   if (_lastChallenge.size() > 10000) _lastChallenge.removeIf([&](auto e) { return now - e.value() >= gap; });
-  if (!_hub.online(to)) {
+  if (!_hub.isOnline(to)) {
     _lastChallenge.insert(key, now);
     _hub.playersHandler().notify(to, "challenge_missed", QStringLiteral("تحدٍّ فائت"),
                                  c->pub.name + QStringLiteral(" تحدّاك وأنت غير متصل"));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "cluster/remote_play.h"
 #include "game_records.h"
 #include "json_fields.h"
 #include "missions_handler.h"
@@ -75,6 +76,10 @@ GamesHandler::GamesHandler(ServerHub& hub)
 
 GamesHandler::~GamesHandler() = default;
 
+bool GamesHandler::isPlaying(const QString& publicId) const {
+  return _byPlayer.contains(publicId) || (_hub.remote() && _hub.remote()->playingElsewhere(publicId));
+}
+
 const ServerConfig& GamesHandler::config() const {
   return _hub.config();
 }
@@ -108,6 +113,7 @@ QString GamesHandler::startGame(const QString& a, const QString& b, const GameSe
   _games.insert(id, game);
   _byPlayer.insert(ids[0], id);
   _byPlayer.insert(ids[1], id);
+  if (RemotePlay* r = _hub.remote()) r->gameStarted(id, ids);
   game->start();
   _announce(ids[0], id);
   _announce(ids[1], id);
@@ -180,12 +186,18 @@ void GamesHandler::avatarChanged(const QString& publicId, const QString& avatar,
 
 void GamesHandler::playerDisconnected(const QString& publicId) {
   const auto g = _games.value(_byPlayer.value(publicId));
-  if (g && !g->finished()) g->disconnected(g->playerNumber(publicId));
+  if (g && !g->finished())
+    g->disconnected(g->playerNumber(publicId));
+  else if (!g && _hub.remote())
+    _hub.remote()->playerGone(publicId);  // the host of a game elsewhere starts the grace
 }
 
 void GamesHandler::resume(Client* c) {
   const auto g = _games.value(_byPlayer.value(c->publicId));
-  if (g && !g->finished()) g->resumed(g->playerNumber(c->publicId));
+  if (g && !g->finished())
+    g->resumed(g->playerNumber(c->publicId));
+  else if (!g && !c->isProxy && _hub.remote())
+    _hub.remote()->resume(c);  // a game on another node, if any
 }
 
 void GamesHandler::finished(GameSession* game, const MatchResult& result) {
@@ -196,9 +208,8 @@ void GamesHandler::finished(GameSession* game, const MatchResult& result) {
   const auto outcomes = _hub.players().recordMatch(result, ServerHub::now());
   if (outcomes) {
     for (const MatchOutcome& o : *outcomes) {
-      Client* c = _hub.online(o.publicId);
-      const auto p = _hub.players().load(o.publicId);
-      if (!c || !p) continue;
+      const auto p = _hub.reachable(o.publicId) ? _hub.players().load(o.publicId) : std::nullopt;
+      if (!p) continue;
       QJsonObject upd{{"type", "profile_update"},
                       {"reason", "match"},
                       {"wallet", p->walletJson()},
@@ -207,8 +218,8 @@ void GamesHandler::finished(GameSession* game, const MatchResult& result) {
                       {"ranked", o.ranked},
                       {"newAchievements", QJsonArray::fromStringList(o.newAchievements)}};
       if (o.ranked) upd["rank"] = o.rankAfter.toJson();
-      _hub.send(c, upd);
-      _hub.send(c, _hub.playersHandler().profile(o.publicId));
+      _hub.sendTo(o.publicId, upd);
+      _hub.sendTo(o.publicId, _hub.playersHandler().profile(o.publicId));
       _hub.missions().push(o.publicId);
     }
   } else {
@@ -217,6 +228,7 @@ void GamesHandler::finished(GameSession* game, const MatchResult& result) {
   if (game->settings().tournamentMatch != 0 && _tournamentGame)
     _tournamentGame(game->settings().tournamentMatch, result);
   _voice->gameEnded(id);
+  if (RemotePlay* r = _hub.remote()) r->gameEnded(id, game->players());
   // The session is still on the call stack; it is released once control returns to the event loop.
   QTimer::singleShot(0, &_hub, [this, id] {
     const auto g = _games.take(id);

@@ -26,7 +26,9 @@ class GamesHandler : public LiveGames {
   // Starts a series; player 1 and 2 are drawn at random from a and b. Returns the game id, or empty once
   // the handler is closed.
   QString startGame(const QString& a, const QString& b, const GameSettings& settings);
-  bool isPlaying(const QString& publicId) const { return _byPlayer.contains(publicId); }
+  // In a game here or, across nodes, on another node.
+  bool isPlaying(const QString& publicId) const;
+  bool playsHere(const QString& publicId) const { return _byPlayer.contains(publicId); }
   bool hasGame(const QString& gameId) const { return !gameId.isEmpty() && _games.contains(gameId); }
   // Told of every finished game that decides a tournament match, after its result is recorded.
   void onTournamentGame(std::function<void(qint64 matchId, const MatchResult&)> hook) {

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include "cluster/remote_play.h"
 #include "economy/ownership.h"
 #include "games_handler.h"
 #include "json_fields.h"
@@ -104,6 +105,7 @@ void MatchmakingHandler::_unqueue(const QString& publicId) {
   };
   drop(_friendly);
   drop(_ranked);
+  if (RemotePlay* r = _hub.remote()) r->unqueue(publicId);
 }
 
 void MatchmakingHandler::playerLeft(const QString& publicId) {
@@ -117,10 +119,17 @@ void MatchmakingHandler::_queue(Client* c, const QJsonObject& m) {
   if (ranked) {
     const auto p = _hub.players().load(c->publicId);
     if (!p) return;
+    if (RemotePlay* r = _hub.remote()) {
+      // Across nodes the search is shared; the pairing timer pairs it.
+      r->queueRanked(c, rank::step(p->rank.tier, p->rank.division));
+      r->pairRanked(_hub.config().rankedWidenMs);
+      return;
+    }
     _ranked.append({c->publicId, ServerHub::now(), rank::step(p->rank.tier, p->rank.division)});
     _pairRanked();
     return;
   }
+  if (RemotePlay* r = _hub.remote()) return r->queueFriendly(c);
   if (!_friendly.isEmpty()) {
     const Waiting other = _friendly.takeFirst();
     _hub.games().startGame(other.publicId, c->publicId, GameSettings{});
@@ -132,6 +141,7 @@ void MatchmakingHandler::_queue(Client* c, const QJsonObject& m) {
 // Pairs the closest ranks first; two players match when their gap in rank steps is within a window that
 // grows by one step for every 5 seconds (rankedWidenMs) the longer waiter has waited.
 void MatchmakingHandler::_pairRanked() {
+  if (RemotePlay* r = _hub.remote()) return r->pairRanked(_hub.config().rankedWidenMs);
   const qint64 now = ServerHub::now();
   while (_ranked.size() >= 2) {
     int bi = -1, bj = -1, bestGap = INT_MAX;
@@ -259,19 +269,32 @@ void MatchmakingHandler::_enterRoom(Client* c, const QString& code) {
 QString MatchmakingHandler::createInvite(const QString& from, const QString& to) {
   const QString code = _newCode();
   _invites.insert(code, {from, to, ServerHub::now() + _hub.config().inviteTtlMs});
+  if (RemotePlay* r = _hub.remote()) r->inviteCreated(code, from, to, _hub.config().inviteTtlMs);
   return code;
 }
 
 void MatchmakingHandler::_joinInvite(Client* c, const QJsonObject& m) {
   const auto code = jf::text(m, "code", 16);
   const auto it = code ? _invites.constFind(code->toUpper()) : _invites.constEnd();
+  RemotePlay* remote = _hub.remote();
+  if (remote && code && it == _invites.constEnd() && jf::isToken(code->toLower(), 16)) {
+    // Made on another node: Redis hands it to one taker.
+    remote->joinInvite(c, code->toUpper(), [this](Client* c, int why) {
+      _error(c, why == 0   ? QStringLiteral("الدعوة غير صالحة أو انتهت صلاحيتها")
+                : why == 1 ? QStringLiteral("أنت في مباراة الآن")
+                           : QStringLiteral("صديقك غير متاح الآن"));
+    });
+    return;
+  }
   if (it == _invites.constEnd() || it->to != c->publicId || it->expires < ServerHub::now())
     return _error(c, QStringLiteral("الدعوة غير صالحة أو انتهت صلاحيتها"));
   const Invite inv = *it;
   if (_hub.games().isPlaying(c->publicId)) return _error(c, QStringLiteral("أنت في مباراة الآن"));
   if (!_hub.online(inv.from) || _hub.games().isPlaying(inv.from))
     return _error(c, QStringLiteral("صديقك غير متاح الآن"));
-  _invites.remove(it.key());
+  const QString taken = it.key();
+  _invites.remove(taken);
+  if (remote) remote->inviteTaken(taken);
   _unqueue(inv.from);
   _unqueue(inv.to);
   _hub.games().startGame(inv.from, inv.to, GameSettings{});

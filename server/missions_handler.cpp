@@ -17,10 +17,9 @@ QJsonObject MissionsHandler::_missions(const QString& publicId) {
 }
 
 void MissionsHandler::push(const QString& publicId) {
-  Client* c = _hub.online(publicId);
-  if (!c) return;
+  if (!_hub.reachable(publicId)) return;
   const QJsonObject m = _missions(publicId);
-  if (!m.isEmpty()) _hub.send(c, m);
+  if (!m.isEmpty()) _hub.sendTo(publicId, m);
 }
 
 void MissionsHandler::_claim(Client* c, const QJsonObject& m, bool all) {

@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QThread>
 #include <QUrl>
 
+#include "cluster/cluster_bus.h"
 #include "option_lines.h"
 
 namespace {
@@ -50,13 +52,16 @@ QString ServerConfig::usage() {
       "                    [--sms-outbox FILE | --sms-gateway https://...]\n"
       "                    [--code-ttl-ms N] [--verify-ttl-ms N] [--code-gap-ms N]\n"
       "                    [--voice-url wss://HOST:PORT/voice ...] [--voice-ca CA.pem]\n"
+      "                    [--node-id ID --redis redis://HOST:PORT | unix:/PATH] [--node-ttl-ms N]\n"
       "       tazra_server --reset-gender PUBLIC_ID [--config FILE] [--db ...] [--data-dir DIR]\n"
       "       tazra_server --check-ledger [--config FILE] [--db ...] [--data-dir DIR]\n"
       "       tazra_server --center list|add|update|remove|broadcast ... [--config FILE] [--db ...]\n"
       "                    [--data-dir DIR]   (--center --help for its options)\n"
       "The SMS gateway's key comes from \"sms-gateway-key\" in the config file or TAZRA_SMS_KEY.\n"
       "--voice-url may be repeated (one per tazra_voice); voice is on with at least one and the secret\n"
-      "shared with them, from \"voice-secret\" in the config file or TAZRA_VOICE_SECRET.\n");
+      "shared with them, from \"voice-secret\" in the config file or TAZRA_VOICE_SECRET.\n"
+      "--redis makes this server one node of several sharing players through Redis; each node has its own\n"
+      "--node-id (letters, digits, '.', '_', '-').\n");
 }
 
 bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile, QString* error) {
@@ -181,6 +186,16 @@ bool ServerConfig::_set(const QString& key, const QString& value, bool fromFile,
     if (QSslCertificate::fromPath(value).isEmpty())
       return *error = "--voice-ca: no PEM certificate in " + value, false;
     voiceCa = value;
+  } else if (key == "node-id") {
+    static const QRegularExpression re("^[A-Za-z0-9._-]{1,64}$");
+    if (!re.match(value).hasMatch())
+      return *error = "--node-id wants 1 to 64 letters, digits, '.', '_' or '-'", false;
+    nodeId = value;
+  } else if (key == "redis") {
+    if (!cluster::RedisAddress::parse(value, error)) return false;
+    redisUrl = value;
+  } else if (key == "node-ttl-ms") {
+    if (!optionInt(value, 1000, 600000, &nodeTtlMs)) return *error = "--node-ttl-ms out of range", false;
   } else {
     *error = "unknown option: " + key;
     return false;
@@ -202,6 +217,10 @@ std::optional<ServerConfig> ServerConfig::fromArgs(const QStringList& args, QStr
   if (cfg.voiceSecret.isEmpty()) cfg.voiceSecret = qgetenv("TAZRA_VOICE_SECRET");
   if (!cfg.voiceSecret.isEmpty() && cfg.voiceSecret.size() < kMinVoiceSecret) {
     *error = QString("the voice secret is too short (at least %1 characters)").arg(kMinVoiceSecret);
+    return std::nullopt;
+  }
+  if (!cfg.redisUrl.isEmpty() && cfg.nodeId.isEmpty()) {
+    *error = "--redis needs --node-id: each node of a cluster has its own";
     return std::nullopt;
   }
   return cfg;

@@ -93,6 +93,13 @@ struct ServerConfig {
   QString voiceCa;
   bool voiceEnabled() const { return !voiceUrls.isEmpty() && !voiceSecret.isEmpty(); }
 
+  // Several nodes, one player base: this node's id and the Redis they share (empty: a single server, no
+  // Redis). A node whose heartbeat is older than nodeTtlMs is taken for dead and its players for offline.
+  QString nodeId;
+  QString redisUrl;
+  int nodeTtlMs = 4000;
+  bool clustered() const { return !redisUrl.isEmpty(); }
+
   // Parses arguments (without the program name). On failure returns nothing and sets *error.
   static std::optional<ServerConfig> fromArgs(const QStringList& args, QString* error);
   static QString usage();

@@ -1,6 +1,7 @@
 #include "server_hub.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSet>
@@ -11,6 +12,10 @@
 
 #include "accounts/account_service.h"
 #include "center/center_service.h"
+#include "cluster/bus_link.h"
+#include "cluster/cluster_bus.h"
+#include "cluster/remote_link.h"
+#include "cluster/remote_play.h"
 #include "economy/economy_handler.h"
 #include "friends_handler.h"
 #include "games_handler.h"
@@ -54,6 +59,7 @@ ServerHub::~ServerHub() {
   _tournaments.reset();  // waits for a password hash still running
   _economy.reset();
   _games.reset();
+  _remote.reset();  // its proxies may stand in the games' lists of spectators
   _matchmaking.reset();
   _accounts.reset();  // waits for a password hash still running
   qDeleteAll(_bySerial);
@@ -106,6 +112,8 @@ bool ServerHub::start(QString* error) {
     _scheduler->start();
   }
 
+  if (_cfg.clustered() && !_joinCluster(error)) return false;
+
   IoLoop::Settings io;
   io.ssl = *tls;
   io.downloadsDir = _cfg.downloadsDir;
@@ -150,6 +158,54 @@ void ServerHub::connectionOpened(quint64 serial, int loop, const QString& addres
   });
 }
 
+// Before listening, so the first player here already sees who is online on the other nodes. Waiting here
+// holds up no one: nothing is served yet.
+bool ServerHub::_joinCluster(QString* error) {
+  const auto address = cluster::RedisAddress::parse(_cfg.redisUrl, error);
+  if (!address) return false;
+  cluster::ClusterBus::Options o;
+  o.nodeId = _cfg.nodeId;
+  o.redis = *address;
+  o.nodeTtlMs = _cfg.nodeTtlMs;
+  o.heartbeatMs = std::max(250, _cfg.nodeTtlMs / 4);
+  _bus = std::make_unique<cluster::ClusterBus>(o);
+  connect(_bus.get(), &cluster::ClusterBus::delivery, this, [this](const QString& id, const QJsonObject& m) {
+    if (Client* c = online(id)) send(c, m);
+  });
+  // The player connected to another node since: this connection is the older one.
+  connect(_bus.get(), &cluster::ClusterBus::movedAway, this, [this](const QString& id, const QString& node) {
+    Client* c = online(id);
+    if (!c) return;
+    qInfo("player %s moved to node %s", qPrintable(id), qPrintable(node));
+    _online.remove(id);
+    _games->spectatorGone(c);
+    _matchmaking->playerLeft(id);
+    _games->playerDisconnected(id);
+    c->publicId.clear();
+    c->closing = true;
+    _pool->close(c->loop, c->serial, QWebSocketProtocol::CloseCodeNormal, "replaced");
+  });
+  QEventLoop wait;
+  QTimer limit;
+  limit.setSingleShot(true);
+  connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+  connect(_bus.get(), &cluster::ClusterBus::ready, &wait, &QEventLoop::quit);
+  _bus->start();
+  limit.start(10000);
+  if (!_bus->isReady()) wait.exec();
+  if (!_bus->isReady()) {
+    *error = "cannot reach Redis at " + _cfg.redisUrl;
+    _bus.reset();
+    return false;
+  }
+  qInfo("cluster: node %s joined (%lld nodes)", qPrintable(_cfg.nodeId), qlonglong(_bus->nodes().size()));
+  auto link = std::make_unique<BusLink>(*_bus);
+  BusLink& busLink = *link;
+  attachRemote(std::move(link));
+  busLink.connectTo(*_remote);
+  return true;
+}
+
 bool ServerHub::_heard(Client* c) {
   c->lastHeardMs = now();
   if (c->frames.take(_cfg.ratePerSecond, _cfg.rateBurst, now())) return true;
@@ -171,8 +227,8 @@ void ServerHub::frameReceived(quint64 serial, const QJsonObject& msg, bool large
     send(c, {{"type", "error"}, {"message", QStringLiteral("السيرفر يُعاد تشغيله، حاول بعد قليل")}});
     return;
   }
-  const auto it = _routes.constFind(t);
-  if (it != _routes.constEnd()) (*it)(c, msg);  // unknown types are ignored
+  if (_remote && _remote->takeFrame(c, t, msg)) return;
+  dispatch(c, msg);
 }
 
 void ServerHub::garbageReceived(quint64 serial) {
@@ -187,6 +243,16 @@ void ServerHub::peerHeard(quint64 serial) {
 
 void ServerHub::connectionClosed(quint64 serial) {
   if (Client* c = connection(serial)) _gone(c);
+}
+
+void ServerHub::dispatch(Client* c, const QJsonObject& msg) {
+  const auto it = _routes.constFind(msg.value("type").toString());
+  if (it != _routes.constEnd()) (*it)(c, msg);  // unknown types are ignored
+}
+
+void ServerHub::attachRemote(std::unique_ptr<RemoteLink> link) {
+  _remote = std::make_unique<RemotePlay>(*this, *link);
+  _remoteLink = std::move(link);
 }
 
 // A peer that vanished without closing (a dead network, a sleeping laptop) answers nothing; dropping it
@@ -220,7 +286,7 @@ void ServerHub::_drop(Client* c, const char* why) {
 }
 
 void ServerHub::closeWith(Client* c, int code, const QString& reason) {
-  if (c->closing) return;
+  if (c->isProxy || c->closing) return;  // a stand-in has no connection here
   c->closing = true;
   qInfo("dropping connection %s: %s", qPrintable(c->publicId), qPrintable(reason));
   _pool->close(c->loop, c->serial, code, reason);
@@ -253,14 +319,30 @@ QString ServerHub::addressKey(const QHostAddress& a) {
 
 void ServerHub::send(Client* c, const QJsonObject& msg) {
   if (!c || c->closing) return;
+  if (c->isProxy) {
+    if (_remote) _remote->sendToProxy(c, msg);
+    return;
+  }
   _pool->send(c->loop, c->serial, msg);
 }
 
 bool ServerHub::sendTo(const QString& publicId, const QJsonObject& msg) {
-  Client* c = online(publicId);
-  if (!c) return false;
-  send(c, msg);
-  return true;
+  if (Client* c = online(publicId)) {
+    send(c, msg);
+    return true;
+  }
+  // A player in a game here who is connected elsewhere is reached through the game's proxy first, in
+  // order with the game's own messages.
+  if (_remote && _remote->deliver(publicId, msg)) return true;
+  return _bus && _bus->deliver(publicId, msg);
+}
+
+bool ServerHub::isOnline(const QString& publicId) const {
+  return online(publicId) || (_bus && _bus->isOnline(publicId));
+}
+
+bool ServerHub::reachable(const QString& publicId) const {
+  return online(publicId) || (_remote && _remote->serves(publicId));
 }
 
 bool ServerHub::bind(Client* c, const QString& publicId) {
@@ -268,6 +350,7 @@ bool ServerHub::bind(Client* c, const QString& publicId) {
   if (c->ready() && _online.value(c->publicId) == c) {
     // The same socket said hello as someone else: the old identity goes offline.
     _online.remove(c->publicId);
+    if (_bus) _bus->playerOffline(c->publicId);
     _games->spectatorGone(c);
     _matchmaking->playerLeft(c->publicId);
     _games->playerDisconnected(c->publicId);
@@ -282,6 +365,7 @@ bool ServerHub::bind(Client* c, const QString& publicId) {
   }
   c->publicId = publicId;
   _online.insert(publicId, c);
+  if (_bus) _bus->playerOnline(publicId);
   return true;
 }
 
@@ -291,6 +375,7 @@ void ServerHub::_gone(Client* c) {
   _games->spectatorGone(c);
   if (c->ready() && _online.value(c->publicId) == c) {
     _online.remove(c->publicId);
+    if (_bus) _bus->playerOffline(c->publicId);
     _matchmaking->playerLeft(c->publicId);
     _games->playerDisconnected(c->publicId);
   }

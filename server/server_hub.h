@@ -32,6 +32,11 @@ class EconomyHandler;
 class HallOfFame;
 class TournamentScheduler;
 class TournamentService;
+class RemoteLink;
+class RemotePlay;
+namespace cluster {
+class ClusterBus;
+}
 
 class ServerHub : public QObject, private ConnectionEvents {
   Q_OBJECT
@@ -55,8 +60,20 @@ class ServerHub : public QObject, private ConnectionEvents {
   void route(const QString& type, Route handler) { _routes.insert(type, std::move(handler)); }
 
   void send(Client* c, const QJsonObject& msg);
-  // Sends to the player's current connection; false when the player is offline.
+  // Sends to the player's current connection, on this node or through the cluster on another; false when
+  // the player is offline.
   bool sendTo(const QString& publicId, const QJsonObject& msg);
+  // Whether sendTo reaches the player: connected here, or served here through another node.
+  bool reachable(const QString& publicId) const;
+  // Runs the handler of the message's type for `c` (a proxy of a player on another node included).
+  void dispatch(Client* c, const QJsonObject& msg);
+  // Play across nodes through the cluster's link; without it (no cluster) the server plays alone.
+  void attachRemote(std::unique_ptr<RemoteLink> link);
+  RemotePlay* remote() const { return _remote.get(); }
+  // Whether the player is connected here or, in a cluster, to any node.
+  bool isOnline(const QString& publicId) const;
+  // The link to the other nodes; null for a single server.
+  cluster::ClusterBus* cluster() const { return _bus.get(); }
   Client* online(const QString& publicId) const { return _online.value(publicId, nullptr); }
   QStringList onlineIds() const { return _online.keys(); }
   // The connection with this serial while it is open, else null.
@@ -104,6 +121,7 @@ class ServerHub : public QObject, private ConnectionEvents {
   void _drop(Client* c, const char* why);
   void _gone(Client* c);
   void _pingAll();
+  bool _joinCluster(QString* error);
 
   ServerConfig _cfg;
   std::unique_ptr<Database> _db;
@@ -127,6 +145,9 @@ class ServerHub : public QObject, private ConnectionEvents {
   std::unique_ptr<HallOfFame> _hall;
   std::unique_ptr<TournamentScheduler> _scheduler;  // only when the server schedules tournaments
   std::unique_ptr<TournamentService> _tournaments;
+  std::unique_ptr<cluster::ClusterBus> _bus;
+  std::unique_ptr<RemoteLink> _remoteLink;  // over _bus
+  std::unique_ptr<RemotePlay> _remote;
   QTimer _seasonTimer;
   QTimer _pingTimer;
   bool _stopping = false;

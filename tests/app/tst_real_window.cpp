@@ -42,9 +42,9 @@
 #include "screens/game/online_fx/oud_gift_dialog.h"
 #include "screens/game/online_game_screen.h"
 #include "screens/hall/hall_of_fame_screen.h"
-#include "screens/home/home_menu.h"
 #include "screens/history/history_screen.h"
 #include "screens/history/replay_screen.h"
+#include "screens/home/home_menu.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/play_tile.h"
 #include "screens/leaderboard/leaderboard_screen.h"
@@ -114,11 +114,11 @@ enum class Screen {
   hall,
   centre,
   rules,
-  rulesEnd,  // the rules scrolled to their last card
-  homeMenu,  // the home screen with its menu open
+  rulesEnd,      // the rules scrolled to their last card
+  homeMenu,      // the home screen with its menu open
   history,       // the online tab with a page of games and more to come
   historyLocal,  // the device's games
-  replay  // a series stopped inside a capture chain
+  replay         // a series stopped inside a capture chain
 };
 
 // Text pixels: the labels and gold lettering are light on the dark desert, cards and rail.
