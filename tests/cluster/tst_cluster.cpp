@@ -58,8 +58,8 @@ class TstCluster : public QObject {
     for (int attempt = 0; attempt < 6; ++attempt) {
       *b = player(tag + " B");
       if (!*b) return false;
+      // Left open: the balancer gives the next connection to the node with fewer.
       if (nodeOf((*b)->publicId) != nodeA) return !nodeA.isEmpty();
-      (*b)->close();
     }
     return false;
   }
@@ -117,6 +117,9 @@ class TstCluster : public QObject {
       QFAIL(qPrintable(why));
     }
   }
+
+  // Each test starts with no connection open, so the balancer's counts start even.
+  void cleanup() { _clients.clear(); }
 
   // A friend request, its acceptance, the friend lists and a challenge, each sent on one node to a player
   // on the other.
