@@ -337,8 +337,8 @@ class TstKeyboard : public QObject {
   }
 
   // On the desktop home screen Tab starts at the side rail (at the right) and steps its sections, then
-  // the player's card, the bell and the menu, then the tiles row by row from the right; it goes round and
-  // never reaches a screen beneath.
+  // the player's card, the games' history, the bell and the menu, then the tiles row by row from the right;
+  // it goes round and never reaches a screen beneath.
   void tabWalksHomeInReadingOrder() {
     auto app = makeApp(kDesktop);
     QVERIFY(app);
@@ -358,8 +358,8 @@ class TstKeyboard : public QObject {
     }
     const int first = int(stops.indexOf(QStringLiteral("rail0")));
     QVERIFY2(first >= 0, qPrintable(stops.join(' ')));
-    const QStringList expected{"rail0",      "rail1",    "rail2",          "rail3", "rail4",
-                               "playerCard", "homeBell", "homeMenuButton", "tile0"};
+    const QStringList expected{"rail0",      "rail1",       "rail2",    "rail3",          "rail4",
+                               "playerCard", "homeHistory", "homeBell", "homeMenuButton", "tile0"};
     QCOMPARE(stops.mid(first, expected.size()), expected);
     // The tiles: the top row from the right (online, then two players), then the lower row.
     const auto at = [&](const QString& n) { return stops.indexOf(n, first); };
