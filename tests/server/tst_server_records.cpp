@@ -7,6 +7,7 @@
 #include "game_record.h"
 #include "game_records.h"
 #include "move_generator.h"
+#include "pg_cluster.h"
 #include "server_fixture.h"
 
 class TstServerRecords : public QObject {
@@ -14,6 +15,17 @@ class TstServerRecords : public QObject {
 
   std::unique_ptr<TestServer> _server;
   int _guest = 0;
+  PgCluster _pg;
+  bool _pgUp = false;
+  QString _pgWhy;
+
+  bool startServer(const QString& db = {}) {
+    _server = std::make_unique<TestServer>(db);
+    // A whole series is played as fast as the loopback carries it, a state request after every move.
+    _server->cfg.rateBurst = 100000;
+    _server->cfg.ratePerSecond = 100000;
+    return _server->start();
+  }
 
   std::unique_ptr<TestClient> player(const QString& name) {
     auto c = std::make_unique<TestClient>();
@@ -50,14 +62,11 @@ class TstServerRecords : public QObject {
   }
 
  private slots:
-  void initTestCase() { QVERIFY(TestPki::instance().ok); }
-  void init() {
-    _server = std::make_unique<TestServer>();
-    // A whole series is played as fast as the loopback carries it, a state request after every move.
-    _server->cfg.rateBurst = 100000;
-    _server->cfg.ratePerSecond = 100000;
-    QVERIFY(_server->start());
+  void initTestCase() {
+    QVERIFY(TestPki::instance().ok);
+    _pgUp = _pg.start(&_pgWhy);
   }
+  void init() { QVERIFY(startServer()); }
   void cleanup() { _server.reset(); }
 
   // After every move the server is asked for its position; the record, read back through the rules, must
@@ -134,7 +143,18 @@ class TstServerRecords : public QObject {
     }
   }
 
+  // Paging by the row's key and storing once are SQL of their own on each database.
+  void historyPagesThroughOwnGames_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+  }
   void historyPagesThroughOwnGames() {
+    QFETCH(QString, backend);
+    if (backend == "postgres") {
+      if (!_pgUp) QSKIP(qPrintable("PostgreSQL unavailable: " + _pgWhy));
+      QVERIFY(startServer(_pg.newDatabase("tazra_records")));
+    }
     auto a = player("A"), b = player("B"), c = player("C");
     QVERIFY(a && b && c);
     QStringList played;  // oldest first
