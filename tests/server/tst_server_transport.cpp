@@ -131,7 +131,10 @@ class TstServerTransport : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!server.hub().online(silentId), 30000);
     const qint64 grown = rssKb() - before;
     qInfo("the server process grew by %lld KiB while the silent player asked", grown);
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed memory in quarantine, so the process size says nothing there.
     QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
+#endif
 
     TestClient other;
     QVERIFY(other.open(port));
